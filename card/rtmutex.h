@@ -1,6 +1,15 @@
 #pragma once
 
+#include <string>
+
 namespace Token {
+
+// The lock name of a reader: the shared prefix followed by the reader's system name.
+std::string lockNameFor(const std::string& readerSystemName);
+// The file in /run/lock that carries the lock of a reader. Its name is made from the lock
+// name: one path component, only [A-Za-z0-9._%~-], never "." or "..", at most 200 bytes,
+// and different for every reader name (a long name keeps a prefix and a SHA-256 tail).
+std::string lockFilePathFor(const std::string& readerSystemName);
 
 // System-wide named lock for one reader, shared by every program that uses the same naming.
 // Recursive for its holder; a holder that dies without releasing leaves the lock free.
