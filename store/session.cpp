@@ -1,0 +1,153 @@
+#include "store/session.h"
+
+#include <PCSC/winscard.h>
+
+#include <array>
+#include <iostream>
+
+#include "card/database.h"
+
+namespace {
+
+// The credential block without the terminator of the literal it is written as.
+template <std::size_t N>
+constexpr std::array<std::uint8_t, N - 1> withoutTerminator(const char (&text)[N]) {
+    std::array<std::uint8_t, N - 1> bytes{};
+    for (std::size_t i = 0; i + 1 < N; ++i) bytes[i] = static_cast<std::uint8_t>(text[i]);
+    return bytes;
+}
+
+constexpr auto kCredentialBlock = withoutTerminator("Vosqadrm24681357gHWtaspoKMr97531864");
+static_assert(kCredentialBlock.size() == TokenCredentials::kSize);
+static_assert(TokenCredentials::kFactoryAdminPin.start +
+                  TokenCredentials::kFactoryAdminPin.length ==
+              TokenCredentials::kSize);
+
+constexpr std::uint32_t kLockWaitMs = 500;
+
+// Logs out; the result does not matter, and a logout that cannot be exchanged is skipped.
+void logOut(Token::Card& card) {
+    Token::ResetAccessRightsApdu logout(0);
+    SendApdu(logout, card);
+}
+
+}  // namespace
+
+const std::uint8_t* TokenCredentials::data(CredentialField field) {
+    return kCredentialBlock.data() + field.start;
+}
+
+CardGuard::~CardGuard() {
+    close();
+}
+
+CardGuard& CardGuard::operator=(CardGuard&& other) noexcept {
+    if (this != &other) {
+        close();
+        card_ = std::move(other.card_);
+    }
+    return *this;
+}
+
+void CardGuard::close() noexcept {
+    if (!card_) return;
+    try {
+        LogProgress("Logging out");
+        if (card_->handle() != 0) logOut(*card_);
+    } catch (...) {
+        // The connection is gone; releasing and deleting it below is all that is left.
+    }
+    card_->unlock(SCARD_LEAVE_CARD);
+    card_->disconnect(SCARD_LEAVE_CARD);
+    card_.reset();
+}
+
+CardGuard OpenTokenSession(LoginKind kind, Token::Context& context, std::uint16_t tokenNumber) {
+    LogProgress("Establish resource-manger context");
+    if (context.establish(SCARD_SCOPE_USER) != SCARD_S_SUCCESS) {
+        RaiseTokenError("Ошибка токена: не удалось найти менеджер ресурсов", 3, 0);
+    }
+
+    std::string readerName;
+    {
+        Token::Database snapshot(context.getContext());
+        LogProgress("Snapshot tokens in the system");
+        if (snapshot.refresh() != SCARD_S_SUCCESS) {
+            RaiseTokenError("Ошибка токена: не удалось получить список токенов", 4, 0);
+        }
+        std::uint32_t first = 0;
+        if (snapshot.nextReader(first) == nullptr) {
+            RaiseTokenError("Ошибка токена: не найдено доступного токена", 18, 0);
+        }
+        std::uint32_t position = tokenNumber;
+        const char* name = snapshot.nextReader(position);
+        if (name == nullptr) {
+            RaiseTokenError("Ошибка токена: не найден токен с данным номером", 5, 0);
+        }
+        readerName = name;
+    }
+
+    LogProgress("Connect to the token in '" + readerName + "' reader");
+    auto card = std::make_unique<Token::Card>(context.getContext());
+    if (card->connect(readerName.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
+                      nullptr) != SCARD_S_SUCCESS) {
+        RaiseTokenError("Ошибка токена: токен не исправен", 6, 0);
+    }
+
+    LogProgress("Locking token");
+    LogProgress("Trying to lock token in 3 seconds...");
+    // Until the lock is held the token belongs to whoever holds it: a failure here only
+    // disconnects (the card's destructor) and must not log anybody out.
+    const LONG locked = card->lock(kLockWaitMs);
+    if (locked == SCARD_E_TIMEOUT) {
+        RaiseTokenError("Ошибка токена: таймаут попытки блокировки", 17, 0);
+    }
+    if (locked != SCARD_S_SUCCESS) {
+        RaiseTokenError("Ошибка токена: не удается блокировать токен", 7, 0);
+    }
+
+    CardGuard session(std::move(card));
+    LogProgress("Token locked");
+    LogProgress("Logging out");
+    logOut(session.card());
+
+    LogProgress("Logging in to token as ZurAZ");
+    CredentialField password;
+    std::uint8_t reference;
+    switch (kind) {
+        case LoginKind::Admin:
+            password = TokenCredentials::kAdminPassword;
+            reference = 1;
+            break;
+        case LoginKind::User:
+            password = TokenCredentials::kUserPassword;
+            reference = 2;
+            break;
+        default:
+            return session;
+    }
+
+    Token::VerifyApdu login(reference, TokenCredentials::data(password), password.length, 0);
+    if (!SendApdu(login, session.card())) {
+        RaiseTokenError("Ошибка токена: ошибка авторизации", 8, 0);
+    }
+    LogProgress("Logged in");
+    return session;
+}
+
+bool SendApdu(Token::ApduBasic& command, Token::Card& card) {
+    if (command.transmit(card) != SCARD_S_SUCCESS) {
+        card.disconnect(SCARD_LEAVE_CARD);
+        RaiseTokenError("Ошибка токена: ошибка коммуникации с токеном", 2, 0);
+    }
+    return command.statusWord() == 0x9000;
+}
+
+void RaiseTokenError(const std::string& message, std::int16_t code, std::int16_t status) {
+    std::cerr << "ERROR: " << message << '\n' << std::flush;
+    throw rtError(message, code, status);
+}
+
+void LogProgress(std::string_view text) {
+    std::cout << text << '\n' << std::flush;
+}
