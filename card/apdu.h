@@ -74,8 +74,6 @@ class ApduS : public ApduBasic {
     // (258 when Le is 0).
     void build(std::uint8_t cla, std::uint8_t ins, std::uint8_t p1, std::uint8_t p2, bool withData,
                std::uint8_t lc, const std::uint8_t* data, bool withLe, std::uint8_t le);
-    // Forgets the command bytes (send length 0), so that it is never sent.
-    void invalidate();
 
   private:
     std::uint8_t command_[kCommandSize] = {};
