@@ -1,0 +1,122 @@
+#include "card/broadcast.h"
+
+#include <dbus/dbus.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Token {
+
+namespace {
+
+constexpr char kMessageName[] = "{D1C07249-B709-4da6-8ED2-239F3920DB01} Token Login/Logout message";
+constexpr char kObjectPath[] = "/ru/zkv/Token";
+constexpr char kInterface[] = "ru.zkv.Token";
+constexpr char kMember[] = "LoginLogout";
+constexpr int kHelloTimeoutMs = 1000;
+
+// Says hello to the bus daemon, which accepts nothing else from a new connection. A bounded
+// wait keeps a stuck bus from stalling the caller.
+bool registerOnBus(DBusConnection* connection) {
+    DBusMessage* hello = dbus_message_new_method_call(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
+    if (hello == nullptr) return false;
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage* reply =
+        dbus_connection_send_with_reply_and_block(connection, hello, kHelloTimeoutMs, &error);
+    dbus_message_unref(hello);
+    dbus_error_free(&error);
+    if (reply == nullptr) return false;
+    dbus_message_unref(reply);
+    return true;
+}
+
+// The session bus connection kept for the process. It is made again when the bus address
+// changes, after the bus went away, and in a forked child, which must not write on the
+// socket it shares with its parent.
+class SessionBus {
+  public:
+    DBusConnection* connection() {
+        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (connection_ != nullptr && owner_ != ::getpid()) abandonInherited();
+        if (connection_ != nullptr && (address == nullptr || address != address_ ||
+                                       !dbus_connection_get_is_connected(connection_))) {
+            drop();
+        }
+        if (connection_ == nullptr && usable(address)) connect(address);
+        return connection_;
+    }
+
+  private:
+    // Only a bus that is already running is used: an empty address or one that would start a
+    // bus (autolaunch) is not.
+    static bool usable(const char* address) {
+        return address != nullptr && *address != '\0' &&
+               std::string(address).find("autolaunch:") == std::string::npos;
+    }
+
+    void connect(const char* address) {
+        DBusError error;
+        dbus_error_init(&error);
+        DBusConnection* connection = dbus_connection_open_private(address, &error);
+        dbus_error_free(&error);
+        if (connection == nullptr) return;
+        dbus_connection_set_exit_on_disconnect(connection, FALSE);
+        if (!registerOnBus(connection)) {
+            dbus_connection_close(connection);
+            dbus_connection_unref(connection);
+            return;
+        }
+        connection_ = connection;
+        address_ = address;
+        owner_ = ::getpid();
+    }
+
+    void drop() {
+        dbus_connection_close(connection_);
+        dbus_connection_unref(connection_);
+        connection_ = nullptr;
+    }
+
+    // The parent's connection object is left untouched (its state belongs to the parent);
+    // only this process's copy of the socket is closed. It stays referenced, so leak checkers
+    // do not count it.
+    void abandonInherited() {
+        int fd = -1;
+        if (dbus_connection_get_socket(connection_, &fd)) ::close(fd);
+        inherited_.push_back(connection_);
+        connection_ = nullptr;
+    }
+
+    DBusConnection* connection_ = nullptr;
+    std::string address_;
+    pid_t owner_ = 0;
+    std::vector<DBusConnection*> inherited_;
+};
+
+std::mutex busMutex;
+SessionBus* bus = new SessionBus;
+
+}  // namespace
+
+void postLoginLogoutMessage(std::uint32_t wParam, std::uint32_t lParam) {
+    std::lock_guard<std::mutex> lock(busMutex);
+    DBusConnection* connection = bus->connection();
+    if (connection == nullptr) return;
+    DBusMessage* signal = dbus_message_new_signal(kObjectPath, kInterface, kMember);
+    if (signal == nullptr) return;
+    const char* name = kMessageName;
+    const dbus_uint32_t first = wParam;
+    const dbus_uint32_t second = lParam;
+    if (dbus_message_append_args(signal, DBUS_TYPE_STRING, &name, DBUS_TYPE_UINT32, &first,
+                                 DBUS_TYPE_UINT32, &second, DBUS_TYPE_INVALID)) {
+        if (dbus_connection_send(connection, signal, nullptr)) dbus_connection_flush(connection);
+    }
+    dbus_message_unref(signal);
+}
+
+}  // namespace Token
