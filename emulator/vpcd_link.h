@@ -32,6 +32,7 @@ class VpcdLink {
 
   private:
     void serve(int socket);
+    bool control(int socket, std::uint8_t code);  // false when the link broke
     void stopThread();
 
     VirtualToken& token_;
