@@ -1,0 +1,93 @@
+// The login/logout broadcast of VERIFY and RESET ACCESS RIGHTS, sent to a virtual token behind
+// the sandbox's pcscd and heard on its session bus.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "card/apdu.h"
+#include "card/card.h"
+#include "card/context.h"
+#include "emulator/token_state.h"
+#include "tests/lock/signal_listener.h"
+#include "tests/support/token_rig.h"
+
+namespace {
+
+constexpr char kMessageName[] = "{D1C07249-B709-4da6-8ED2-239F3920DB01} Token Login/Logout message";
+
+std::unique_ptr<Token::VerifyApdu> verify(std::uint8_t reference, const char* pin) {
+    return std::make_unique<Token::VerifyApdu>(reference,
+                                               reinterpret_cast<const std::uint8_t*>(pin),
+                                               static_cast<std::uint8_t>(std::strlen(pin)), 0);
+}
+
+class BroadcastApdu : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(listener.connected());
+        ASSERT_EQ(context.establish(SCARD_SCOPE_USER), SCARD_S_SUCCESS);
+        card.setContext(context.getContext());
+        ASSERT_EQ(card.connect(rig::readerName(0).c_str(), SCARD_SHARE_SHARED,
+                               SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
+                  SCARD_S_SUCCESS);
+    }
+
+    // Sends the command and returns the number of broadcasts it caused; every one must carry
+    // the message name and 0, 0.
+    std::size_t broadcastsOf(Token::ApduS& command, LONG expectedCode, std::uint16_t expectedSw) {
+        EXPECT_EQ(command.transmit(card), expectedCode);
+        if (expectedCode == SCARD_S_SUCCESS) {
+            EXPECT_EQ(command.statusWord(), expectedSw);
+        }
+        const auto seen = listener.collect();
+        for (const auto& s : seen) {
+            EXPECT_EQ(s.messageName, kMessageName);
+            EXPECT_EQ(s.wParam, 0u);
+            EXPECT_EQ(s.lParam, 0u);
+        }
+        return seen.size();
+    }
+
+    locktest::SignalListener listener;
+    rig::PluggedToken token{0, emulator::TokenState::ready(0x01020304)};
+    Token::Context context;
+    Token::Card card{0};
+};
+
+TEST_F(BroadcastApdu, SuccessfulLoginAndLogoutAreEachBroadcastOnce) {
+    auto login = verify(emulator::kUserPin, emulator::kProgramUserPin);
+    EXPECT_EQ(broadcastsOf(*login, SCARD_S_SUCCESS, 0x9000), 1u);
+    Token::ResetAccessRightsApdu logout(0);
+    EXPECT_EQ(broadcastsOf(logout, SCARD_S_SUCCESS, 0x9000), 1u);
+    // A logout with nobody logged in still succeeds and is still announced.
+    Token::ResetAccessRightsApdu again(0);
+    EXPECT_EQ(broadcastsOf(again, SCARD_S_SUCCESS, 0x9000), 1u);
+}
+
+TEST_F(BroadcastApdu, RefusedLoginIsNotBroadcast) {
+    auto login = verify(emulator::kUserPin, "wrong-pin");
+    EXPECT_EQ(broadcastsOf(*login, SCARD_S_SUCCESS, 0x63C9), 0u);
+}
+
+TEST_F(BroadcastApdu, NothingIsBroadcastWithTheBroadcastSwitchedOff) {
+    auto login = verify(emulator::kUserPin, emulator::kProgramUserPin);
+    login->setBroadcast(false);
+    EXPECT_EQ(broadcastsOf(*login, SCARD_S_SUCCESS, 0x9000), 0u);
+    Token::ResetAccessRightsApdu logout(0);
+    logout.setBroadcast(false);
+    EXPECT_EQ(broadcastsOf(logout, SCARD_S_SUCCESS, 0x9000), 0u);
+}
+
+// The token leaves in the middle of the command: the exchange failed, so nothing changed
+// hands and nothing is announced.
+TEST_F(BroadcastApdu, FailedExchangeIsNotBroadcast) {
+    token.pullAtCommand(1);
+    auto login = verify(emulator::kUserPin, emulator::kProgramUserPin);
+    EXPECT_NE(login->transmit(card), SCARD_S_SUCCESS);
+    EXPECT_TRUE(listener.collect().empty());
+}
+
+}  // namespace
