@@ -169,8 +169,8 @@ PinObject pinFromJson(const json& in, const std::string& where) {
     if (pin.value.size() > 0xFFFF) throw BadContent(where + ".value: longer than 65535 bytes");
     pin.rules = rulesField(in, where);
     pin.maxTries = static_cast<std::uint8_t>(numberField(in, "maxTries", where, 15));
-    pin.triesLeft = static_cast<std::uint8_t>(numberField(in, "triesLeft", where, pin.maxTries));
     if (pin.maxTries == 0) throw BadContent(where + ".maxTries: must be at least 1");
+    pin.triesLeft = static_cast<std::uint8_t>(numberField(in, "triesLeft", where, pin.maxTries));
     return pin;
 }
 
