@@ -1,0 +1,148 @@
+#include "store/administration.h"
+
+#include <PCSC/winscard.h>
+
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "card/apdu.h"
+#include "card/context.h"
+#include "card/exception.h"
+#include "card/token_procedures.h"
+#include "store/session.h"
+#include "store/text_codec.h"
+
+namespace {
+
+constexpr char kLoginFailure[] = "Ошибка токена: ошибка авторизации";
+constexpr std::int16_t kLoginFailureCode = 8;
+constexpr char kNameCharacterFailure[] =
+    "Ошибка токена: имя содержит символы, недопустимые для токена";
+constexpr std::int16_t kNameCharacterFailureCode = 20;
+constexpr char kNameFileFailure[] = "Ошибка токена: ошибка создания файла";
+constexpr std::int16_t kNameFileFailureCode = 14;
+
+constexpr std::uint8_t kAdminReference = 1;
+constexpr std::uint8_t kUserReference = 2;
+// The login command's length byte limits a PIN, and the name file's length byte a name.
+constexpr std::size_t kMaxPinBytes = 255;
+constexpr std::size_t kMaxNameBytes = 255;
+constexpr std::size_t kNameBufferSize = kMaxTokenNameBytes + 1;
+
+bool logIn(Token::Card& card, const std::uint8_t* pin, std::uint8_t length) {
+    Token::VerifyApdu login(kAdminReference, pin, length, 0);
+    return SendApdu(login, card);
+}
+
+bool logIn(Token::Card& card, CredentialField field) {
+    return logIn(card, TokenCredentials::data(field), field.length);
+}
+
+bool setPin(Token::Card& card, std::uint8_t reference, CredentialField field) {
+    Token::ChangeReferenceDataApdu change(reference, TokenCredentials::data(field), field.length);
+    return SendApdu(change, card);
+}
+
+// The typed PIN as the token knows it; raises code 8 when it has no such form.
+std::string tokenPin(std::string_view typed) {
+    std::optional<std::string> pin = Utf8ToCp1251(typed);
+    if (!pin || pin->size() > kMaxPinBytes) {
+        RaiseTokenError(kLoginFailure, kLoginFailureCode, 0);
+    }
+    return *pin;
+}
+
+void logInAsAdministrator(Token::Card& card, const std::optional<std::string>& typedPin) {
+    bool loggedIn;
+    if (typedPin) {
+        loggedIn = logIn(card, reinterpret_cast<const std::uint8_t*>(typedPin->data()),
+                         static_cast<std::uint8_t>(typedPin->size()));
+    } else {
+        loggedIn = logIn(card, TokenCredentials::kAdminPassword) ||
+                   logIn(card, TokenCredentials::kFactoryAdminPin);
+    }
+    if (!loggedIn) RaiseTokenError(kLoginFailure, kLoginFailureCode, 0);
+}
+
+void formatLoggedIn(Token::Card& card) {
+    LONG error = SCARD_S_SUCCESS;
+    std::uint16_t statusWord = 0x9000;
+    if (!Token::initToken(card, &error, &statusWord)) {
+        RaiseTokenError("Ошибка токена: ошибка форматирования токена", 15,
+                        static_cast<std::int16_t>(statusWord));
+    }
+
+    LogProgress("Logging out");
+    Token::ResetAccessRightsApdu logout(0);
+    if (!SendApdu(logout, card)) RaiseTokenError("Ошибка токена: ошибка сброса токена", 11, 0);
+
+    if (!logIn(card, TokenCredentials::kFactoryAdminPin)) {
+        RaiseTokenError(kLoginFailure, kLoginFailureCode, 0);
+    }
+    if (!setPin(card, kAdminReference, TokenCredentials::kAdminPassword) ||
+        !setPin(card, kUserReference, TokenCredentials::kUserPassword)) {
+        RaiseTokenError("Ошибка токена: ошибка смены PIN", 16, 0);
+    }
+}
+
+// The name as setTokenName takes it; raises before any session when the token cannot hold it.
+std::string tokenName(const std::string& nameUtf8) {
+    std::optional<std::string> name = Utf8ToCp1251(nameUtf8);
+    if (!name || name->find('\0') != std::string::npos) {
+        RaiseTokenError(kNameCharacterFailure, kNameCharacterFailureCode, 0);
+    }
+    if (name->size() > kMaxNameBytes) {
+        RaiseTokenError(kNameFileFailure, kNameFileFailureCode, 0);
+    }
+    return *name;
+}
+
+}  // namespace
+
+bool FormatToken(const char* pin, std::size_t pinLength, std::uint16_t tokenNumber) {
+    std::optional<std::string> typedPin;
+    if (pin != nullptr && pinLength != 0) typedPin = tokenPin(std::string_view(pin, pinLength));
+
+    Token::Context context;
+    CardGuard guard = OpenTokenSession(LoginKind::None, context, tokenNumber);
+    logInAsAdministrator(guard.card(), typedPin);
+    formatLoggedIn(guard.card());
+    return true;
+}
+
+bool FormatTokenWithStoredPin(std::uint16_t tokenNumber) {
+    return FormatToken(nullptr, 0, tokenNumber);
+}
+
+std::string ReadTokenName(std::uint16_t tokenNumber) {
+    Token::Context context;
+    CardGuard guard = OpenTokenSession(LoginKind::User, context, tokenNumber);
+    char buffer[kNameBufferSize] = {};
+    try {
+        if (!Token::getTokenName(guard.card(), buffer, sizeof buffer)) return {};
+    } catch (const Token::Exception&) {
+        return {};
+    }
+    return Cp1251ToUtf8(std::string_view(buffer, strnlen(buffer, sizeof buffer)));
+}
+
+void WriteTokenName(const std::string& nameUtf8, std::uint16_t tokenNumber) {
+    const std::string name = tokenName(nameUtf8);
+
+    Token::Context context;
+    CardGuard guard = OpenTokenSession(LoginKind::User, context, tokenNumber);
+    LONG error = SCARD_S_SUCCESS;
+    std::uint16_t statusWord = 0x9000;
+    bool written = false;
+    try {
+        written = Token::setTokenName(guard.card(), name.c_str(), &error, &statusWord);
+    } catch (const Token::Exception&) {
+        statusWord = 0;
+    }
+    if (written) return;
+    if (error != SCARD_S_SUCCESS) {
+        RaiseTokenError("Ошибка токена: ошибка коммуникации с токеном", 2, 0);
+    }
+    RaiseTokenError(kNameFileFailure, kNameFileFailureCode, static_cast<std::int16_t>(statusWord));
+}

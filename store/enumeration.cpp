@@ -1,0 +1,110 @@
+#include "store/enumeration.h"
+
+#include <PCSC/winscard.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "card/apdu.h"
+#include "card/context.h"
+#include "card/database.h"
+#include "card/exception.h"
+#include "card/token_procedures.h"
+#include "store/session.h"
+#include "store/text_codec.h"
+
+namespace {
+
+constexpr char kUnreadableEntry[] = "неопознанный токен - форматировать";
+constexpr char kIdFailure[] = "Ошибка токена: не удалось считать ID токена";
+constexpr char kFreeSpaceFailure[] = "Ошибка токена: не удалось определить свободное пространство";
+constexpr std::int16_t kPropertyFailureCode = 19;
+
+constexpr std::uint8_t kPropertyLength = 4;
+constexpr std::size_t kNameBufferSize = 60;
+
+// Sends a 4-byte GET DATA command and takes its answer low byte first. A failed exchange,
+// a status word other than 90 00 or a short answer raises code 19 with the given message.
+template <typename Command>
+std::uint32_t readProperty(Token::Card& card, const char* failure) {
+    Command command(kPropertyLength);
+    bool answered = false;
+    try {
+        answered = SendApdu(command, card);
+    } catch (const rtError&) {
+        RaiseTokenError(failure, kPropertyFailureCode, 0);
+    }
+    if (!answered || command.responseLength() < kPropertyLength) {
+        RaiseTokenError(failure, kPropertyFailureCode, answered ? 1 : 0);
+    }
+    const std::uint8_t* bytes = command.responseData();
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+template <typename Command>
+std::uint32_t readTokenProperty(std::uint16_t tokenNumber, const char* failure) {
+    Token::Context context;
+    CardGuard guard = OpenTokenSession(LoginKind::None, context, tokenNumber);
+    return readProperty<Command>(guard.card(), failure);
+}
+
+std::string idText(std::uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X ", static_cast<unsigned>(id));
+    return text;
+}
+
+// The name as the token list shows it. A failed read leaves the buffer empty, so the entry
+// then holds the ID alone.
+std::string nameText(Token::Card& card) {
+    char buffer[kNameBufferSize] = {};
+    Token::getTokenName(card, buffer, sizeof buffer);
+    return Cp1251ToUtf8(std::string_view(buffer, strnlen(buffer, sizeof buffer)));
+}
+
+// The list entry of one token, read in a session of its own.
+std::string describeToken(std::uint16_t tokenNumber) {
+    try {
+        Token::Context context;
+        CardGuard guard = OpenTokenSession(LoginKind::None, context, tokenNumber);
+        std::string entry = idText(readProperty<Token::GetTokenIdApdu>(guard.card(), kIdFailure));
+        entry += nameText(guard.card());
+        return entry;
+    } catch (const rtError&) {
+        return kUnreadableEntry;
+    } catch (const Token::Exception&) {
+        return kUnreadableEntry;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> EnumerateTokens() {
+    Token::Context context;
+    LogProgress("Establish resource-manger context");
+    if (context.establish(SCARD_SCOPE_USER) != SCARD_S_SUCCESS) {
+        RaiseTokenError("Ошибка токена: не удалось найти менеджер ресурсов", 3, 0);
+    }
+    Token::Database snapshot(context.getContext());
+    LogProgress("Snapshot tokens in the system");
+    if (snapshot.refresh() != SCARD_S_SUCCESS) {
+        RaiseTokenError("Ошибка токена: не удалось получить список токенов", 4, 0);
+    }
+
+    std::vector<std::string> entries;
+    std::uint32_t cursor = 0;
+    while (snapshot.nextReader(cursor) != nullptr) {
+        entries.push_back(describeToken(static_cast<std::uint16_t>(cursor - 1)));
+    }
+    return entries;
+}
+
+std::uint32_t ReadTokenId(std::uint16_t tokenNumber) {
+    return readTokenProperty<Token::GetTokenIdApdu>(tokenNumber, kIdFailure);
+}
+
+std::uint32_t ReadTokenFreeSpace(std::uint16_t tokenNumber) {
+    return readTokenProperty<Token::GetTokenFreememApdu>(tokenNumber, kFreeSpaceFailure);
+}
