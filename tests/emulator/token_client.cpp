@@ -2,6 +2,29 @@
 
 #include <stdexcept>
 
+namespace emulator {
+
+namespace {
+void printNode(const Node& node, int depth, std::ostream* out) {
+    *out << "\n"
+         << std::string(2 * depth, ' ') << std::hex << node.id << std::dec
+         << (node.directory ? " DF" : " EF") << " rules " << static_cast<int>(node.rules.mask);
+    if (!node.directory) *out << " size " << node.data.size();
+    for (const Node& child : node.children) printNode(child, depth + 1, out);
+}
+}  // namespace
+
+void PrintTo(const TokenState& state, std::ostream* out) {
+    *out << "token " << std::hex << state.id << std::dec << ", capacity " << state.capacity;
+    for (const auto& [number, pin] : state.pins) {
+        *out << ", PIN " << static_cast<int>(number) << " (" << pin.value.size() << " bytes, "
+             << static_cast<int>(pin.triesLeft) << " tries)";
+    }
+    if (state.root) printNode(*state.root, 0, out);
+}
+
+}  // namespace emulator
+
 namespace emulator::test {
 
 namespace {

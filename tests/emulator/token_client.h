@@ -4,10 +4,16 @@
 // data goes out without its Le byte).
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "emulator/access_rules.h"
 #include "emulator/virtual_token.h"
+
+namespace emulator {
+// Readable failure messages for state comparisons; PIN values are not printed.
+void PrintTo(const TokenState& state, std::ostream* out);
+}  // namespace emulator
 
 namespace emulator::test {
 
