@@ -64,6 +64,17 @@ std::unique_ptr<Token::SelectFileApdu> selectPath(const FilePath& path) {
         0x08, 0x04, static_cast<std::uint8_t>(2 * path.count()), bytes.data(), 0});
 }
 
+// Whether a SELECT's answer describes a data file. Selecting a data file leaves its directory
+// current, so listing from there would list the file's neighbours instead of a directory.
+// An answer that cannot be read is not taken as one.
+bool namesDataFile(const Token::SelectFileApdu& selected) {
+    try {
+        return Token::FileInfo::fromSelectAnswer(selected).isDataFile();
+    } catch (const Token::BadBuffer&) {
+        return false;
+    }
+}
+
 bool select(const FilePath& path, Token::Card& card) {
     return SendApdu(*selectPath(path), card);
 }
@@ -86,7 +97,11 @@ std::vector<FileId> ListDirectory(const FilePath& path, std::uint16_t tokenNumbe
     Token::Context context;
     CardGuard session = OpenTokenSession(LoginKind::None, context, tokenNumber);
     Token::Card& card = session.card();
-    if (!select(path, card)) RaiseTokenError(kNoWorkingDirectory, kNoWorkingDirectoryCode, 0);
+    const auto directory = selectPath(path);
+    if (!SendApdu(*directory, card)) {
+        RaiseTokenError(kNoWorkingDirectory, kNoWorkingDirectoryCode, 0);
+    }
+    if (namesDataFile(*directory)) RaiseTokenError(kNoWorkingDirectory, kNoWorkingDirectoryCode, 1);
 
     std::vector<FileId> ids;
     auto step =

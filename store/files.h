@@ -35,8 +35,8 @@ class FilePath {
 };
 
 // The FileIds the token reports for the directory at path, in the token's order, unfiltered.
-// No login. A file description that cannot be read ends the listing there; at most 4096
-// entries are returned.
+// No login. A path that names no directory (missing, or a data file) raises code 13. A file
+// description that cannot be read ends the listing there; at most 4096 entries are returned.
 std::vector<FileId> ListDirectory(const FilePath& path, std::uint16_t tokenNumber);
 
 // Creates the directory at path (count >= 1) in its parent. False, creating nothing, when

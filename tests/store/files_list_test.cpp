@@ -77,9 +77,12 @@ TEST(ListDirectory, ListsInTokenOrderAndReturnsFromEveryDirectoryEntry) {
     }
 }
 
-TEST(ListDirectory, MissingDirectoryIsCode13) {
-    rig::PluggedToken plugged(kReader, tokenWith({board(kBoard, {})}));
-    for (const FilePath& path : {FilePath{0x0009}, FilePath{kBoard, 0x0100}}) {
+TEST(ListDirectory, WhatIsNotADirectoryIsCode13) {
+    rig::PluggedToken plugged(kReader, tokenWith({board(kBoard, {sensor(0x1001, record(1))})}));
+    // A data file is no directory either: listing it must not list its neighbours.
+    for (const FilePath& path :
+         {FilePath{0x0009}, FilePath{kBoard, 0x0100}, FilePath{kBoard, 0x1001}}) {
+        SCOPED_TRACE(::testing::PrintToString(path.ids()));
         const auto run = runCaptured([&] { return ListDirectory(path, kToken); });
         ASSERT_TRUE(run.error);
         EXPECT_EQ(run.error->code, 13);
