@@ -1,0 +1,77 @@
+#include "tests/store/enumeration_fixture.h"
+
+#include <sstream>
+
+#include "tests/support/token_rig.h"
+
+namespace admintest {
+
+Lines splitLines(const std::string& text) {
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void expectNoSecrets(const std::string& text, std::initializer_list<std::string> extraSecrets) {
+    for (const char* pin : {emulator::kProgramUserPin, emulator::kProgramAdminPin,
+                            emulator::kFactoryUserPin, emulator::kFactoryAdminPin}) {
+        EXPECT_EQ(text.find(pin), std::string::npos) << "a PIN appears in the output";
+    }
+    for (const std::string& secret : extraSecrets) {
+        if (secret.empty()) continue;
+        EXPECT_EQ(text.find(secret), std::string::npos) << "a typed PIN appears in the output";
+    }
+}
+
+Lines headers(const std::vector<emulator::JournalEntry>& journal) {
+    static const char* const digits = "0123456789ABCDEF";
+    Lines result;
+    for (const auto& entry : journal) {
+        std::string text;
+        for (std::size_t i = 0; i < 4 && i < entry.command.size(); ++i) {
+            if (i > 0) text += ' ';
+            text += digits[entry.command[i] >> 4];
+            text += digits[entry.command[i] & 0x0F];
+        }
+        result.push_back(text);
+    }
+    return result;
+}
+
+std::vector<emulator::Bytes> adminLogins(const std::vector<emulator::JournalEntry>& journal) {
+    std::vector<emulator::Bytes> logins;
+    for (const auto& entry : journal) {
+        const auto& c = entry.command;
+        if (c.size() >= 5 && c[0] == 0x00 && c[1] == 0x20 && c[3] == emulator::kAdminPin) {
+            logins.emplace_back(c.begin() + 5, c.end());
+        }
+    }
+    return logins;
+}
+
+emulator::Bytes bytesOf(const std::string& text) {
+    return emulator::Bytes(text.begin(), text.end());
+}
+
+const emulator::Path& nameFilePath() {
+    static const emulator::Path path{0x0000, 0x0000, 0x1000};
+    return path;
+}
+
+Lines sessionLines(int reader, LoginKind kind, const Lines& inside) {
+    Lines lines = {"Establish resource-manger context",
+                   "Snapshot tokens in the system",
+                   "Connect to the token in '" + rig::readerName(reader) + "' reader",
+                   "Locking token",
+                   "Trying to lock token in 3 seconds...",
+                   "Token locked",
+                   "Logging out",
+                   "Logging in to token as ZurAZ"};
+    if (kind == LoginKind::User) lines.push_back("Logged in");
+    lines.insert(lines.end(), inside.begin(), inside.end());
+    lines.push_back("Logging out");
+    return lines;
+}
+
+}  // namespace admintest

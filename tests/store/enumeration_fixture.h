@@ -1,0 +1,70 @@
+#pragma once
+
+// Running enumeration and administration operations with their output captured, and reading
+// what the token received.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulator/token_state.h"
+#include "emulator/types.h"
+#include "store/session.h"
+
+namespace admintest {
+
+using Lines = std::vector<std::string>;
+
+// What one operation did: its result or its failure, and every line it wrote.
+template <typename Result>
+struct Outcome {
+    std::optional<Result> value;
+    std::optional<rtError> error;
+    Lines out;
+    Lines err;
+};
+
+Lines splitLines(const std::string& text);
+
+// Fails the test when one of the program's or factory PINs, or one of extraSecrets, shows in
+// text. Never prints them.
+void expectNoSecrets(const std::string& text, std::initializer_list<std::string> extraSecrets = {});
+
+// Runs operation with stdout and stderr captured; rtError is caught into the outcome.
+template <typename Operation>
+auto runCaptured(Operation operation, std::initializer_list<std::string> secrets = {})
+    -> Outcome<decltype(operation())> {
+    Outcome<decltype(operation())> outcome;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    try {
+        outcome.value = operation();
+    } catch (const rtError& e) {
+        outcome.error = e;
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    expectNoSecrets(out + err, secrets);
+    outcome.out = splitLines(out);
+    outcome.err = splitLines(err);
+    return outcome;
+}
+
+// "CLA INS P1 P2" of every command the token received, in hex.
+Lines headers(const std::vector<emulator::JournalEntry>& journal);
+// The data of every VERIFY of the administrator PIN, in order.
+std::vector<emulator::Bytes> adminLogins(const std::vector<emulator::JournalEntry>& journal);
+
+emulator::Bytes bytesOf(const std::string& text);
+
+// The token's name file 3F00/0000/0000/1000.
+const emulator::Path& nameFilePath();
+
+// The lines a session writes from its open to its end around the operation's own lines.
+Lines sessionLines(int reader, LoginKind kind, const Lines& inside);
+
+}  // namespace admintest
