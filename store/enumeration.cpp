@@ -34,6 +34,8 @@ std::uint32_t readProperty(Token::Card& card, const char* failure) {
         answered = SendApdu(command, card);
     } catch (const rtError&) {
         RaiseTokenError(failure, kPropertyFailureCode, 0);
+    } catch (const Token::Exception&) {
+        RaiseTokenError(failure, kPropertyFailureCode, 0);
     }
     if (!answered || command.responseLength() < kPropertyLength) {
         RaiseTokenError(failure, kPropertyFailureCode, answered ? 1 : 0);
