@@ -1,0 +1,59 @@
+// Sessions against a token whose lock another process holds.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "emulator/token_state.h"
+#include "tests/lock/lock_holder_process.h"
+#include "tests/store/session_output.h"
+#include "tests/support/token_rig.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using sessiontest::linesUntilLock;
+using sessiontest::runSession;
+using sessiontest::SessionRun;
+
+TEST(SessionLock, HeldLockFailsWithCode17AfterHalfASecond) {
+    rig::PluggedToken plugged(0, emulator::TokenState::ready(1));
+    locktest::LockHolderProcess holder(rig::readerName(0), 2000);
+    ASSERT_TRUE(holder.waitForLine("held", 5s));
+
+    const SessionRun run = runSession(LoginKind::User, 0);
+    ASSERT_TRUE(run.error.has_value());
+    EXPECT_EQ(run.error->code, 17);
+    EXPECT_GE(run.elapsed, 450ms);
+    EXPECT_LE(run.elapsed, 1500ms);
+    EXPECT_EQ(run.out, linesUntilLock(rig::readerName(0)));
+    EXPECT_EQ(run.err,
+              std::vector<std::string>{"ERROR: Ошибка токена: таймаут попытки блокировки"});
+    // The token belongs to the lock holder: nothing was sent to it, no logout either.
+    EXPECT_TRUE(plugged.token().journal().empty());
+
+    // Once the holder lets go, the next session opens at once.
+    ASSERT_TRUE(holder.waitForLine("released", 5s));
+    const SessionRun next = runSession(LoginKind::User, 0);
+    EXPECT_FALSE(next.error.has_value());
+    EXPECT_LE(next.elapsed, 400ms);
+}
+
+TEST(SessionLock, HeldLockOfAnotherReaderDoesNotDelay) {
+    rig::PluggedToken first(0, emulator::TokenState::ready(1));
+    rig::PluggedToken second(2, emulator::TokenState::ready(2));
+    locktest::LockHolderProcess holder(rig::readerName(0), locktest::LockHolderProcess::kForever);
+    ASSERT_TRUE(holder.waitForLine("held", 5s));
+
+    const SessionRun other = runSession(LoginKind::User, 1);
+    EXPECT_FALSE(other.error.has_value());
+    EXPECT_LE(other.elapsed, 400ms);
+    ASSERT_GE(other.out.size(), 3u);
+    EXPECT_EQ(other.out[2], "Connect to the token in '" + rig::readerName(2) + "' reader");
+
+    const SessionRun held = runSession(LoginKind::User, 0);
+    ASSERT_TRUE(held.error.has_value());
+    EXPECT_EQ(held.error->code, 17);
+}
+
+}  // namespace

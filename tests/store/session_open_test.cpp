@@ -1,0 +1,305 @@
+// Opening and closing token sessions: progress and error lines, failure codes, the commands
+// the token sees, the login/logout broadcasts, and the credential block.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulator/token_state.h"
+#include "tests/lock/signal_listener.h"
+#include "tests/store/session_output.h"
+#include "tests/support/token_rig.h"
+
+namespace {
+
+using sessiontest::linesUntilLock;
+using sessiontest::runSession;
+using sessiontest::SessionRun;
+using Lines = std::vector<std::string>;
+
+enum class Made { Ready, Factory };
+
+struct Plug {
+    int reader;
+    Made made;
+};
+
+struct OpenCase {
+    const char* what;
+    std::vector<Plug> tokens;
+    LoginKind kind;
+    std::uint16_t number;
+    int code;  // 0: the session opens
+    // Reader whose token the session uses (when it connects), and the command headers that
+    // token receives (CLA INS P1 P2) from the open to the end of the session.
+    int usedReader;
+    Lines commands;
+    // Progress lines after "Trying to lock token in 3 seconds..." (when it gets that far).
+    Lines afterLock;
+    Lines err;
+    std::size_t broadcasts;
+};
+
+const char* const kLogout = "80 40 00 00";
+const char* const kUserLogin = "00 20 00 02";
+const char* const kAdminLogin = "00 20 00 01";
+
+const Lines kOpenedNoLogin = {"Token locked", "Logging out", "Logging in to token as ZurAZ",
+                              "Logging out"};
+const Lines kOpenedLoggedIn = {"Token locked", "Logging out", "Logging in to token as ZurAZ",
+                               "Logged in", "Logging out"};
+
+std::string header(const emulator::Bytes& command) {
+    static const char* const digits = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < 4 && i < command.size(); ++i) {
+        if (i > 0) text += ' ';
+        text += digits[command[i] >> 4];
+        text += digits[command[i] & 0x0F];
+    }
+    return text;
+}
+
+Lines headers(const std::vector<emulator::JournalEntry>& journal) {
+    Lines result;
+    for (const auto& entry : journal) result.push_back(header(entry.command));
+    return result;
+}
+
+emulator::TokenState make(Made made, std::uint32_t id) {
+    return made == Made::Ready ? emulator::TokenState::ready(id)
+                               : emulator::TokenState::factory(id);
+}
+
+// Every VERIFY carries exactly the credential field of its reference, and nothing more.
+void expectLoginData(const std::vector<emulator::JournalEntry>& journal) {
+    for (const auto& entry : journal) {
+        const auto& c = entry.command;
+        if (c.size() < 4 || c[1] != 0x20) continue;
+        const CredentialField field =
+            c[3] == 1 ? TokenCredentials::kAdminPassword : TokenCredentials::kUserPassword;
+        ASSERT_EQ(c.size(), 5u + field.length) << "VERIFY of reference " << int(c[3]);
+        EXPECT_EQ(c[4], field.length);
+        const std::uint8_t* expected = TokenCredentials::data(field);
+        EXPECT_TRUE(std::equal(c.begin() + 5, c.end(), expected))
+            << "VERIFY of reference " << int(c[3]) << " does not carry the program's password";
+    }
+}
+
+TEST(SessionOpen, LinesCodesCommandsAndBroadcasts) {
+    const std::vector<OpenCase> cases = {
+        {"user login",
+         {{0, Made::Ready}},
+         LoginKind::User,
+         0,
+         0,
+         0,
+         {kLogout, kUserLogin, kLogout},
+         kOpenedLoggedIn,
+         {},
+         3},
+        {"administrator login",
+         {{0, Made::Ready}},
+         LoginKind::Admin,
+         0,
+         0,
+         0,
+         {kLogout, kAdminLogin, kLogout},
+         kOpenedLoggedIn,
+         {},
+         3},
+        {"no login",
+         {{0, Made::Ready}},
+         LoginKind::None,
+         0,
+         0,
+         0,
+         {kLogout, kLogout},
+         kOpenedNoLogin,
+         {},
+         2},
+        {"unknown login kind means no login",
+         {{0, Made::Ready}},
+         static_cast<LoginKind>(7),
+         0,
+         0,
+         0,
+         {kLogout, kLogout},
+         kOpenedNoLogin,
+         {},
+         2},
+        {"token number 1 is the next reader holding a token",
+         {{0, Made::Ready}, {3, Made::Ready}},
+         LoginKind::User,
+         1,
+         0,
+         3,
+         {kLogout, kUserLogin, kLogout},
+         kOpenedLoggedIn,
+         {},
+         3},
+        {"user password refused by a token with factory PINs",
+         {{0, Made::Factory}},
+         LoginKind::User,
+         0,
+         8,
+         0,
+         {kLogout, kUserLogin, kLogout},
+         {"Token locked", "Logging out", "Logging in to token as ZurAZ", "Logging out"},
+         {"ERROR: Ошибка токена: ошибка авторизации"},
+         2},
+        {"administrator password refused by a token with factory PINs",
+         {{0, Made::Factory}},
+         LoginKind::Admin,
+         0,
+         8,
+         0,
+         {kLogout, kAdminLogin, kLogout},
+         {"Token locked", "Logging out", "Logging in to token as ZurAZ", "Logging out"},
+         {"ERROR: Ошибка токена: ошибка авторизации"},
+         2},
+        {"no token at all",
+         {},
+         LoginKind::None,
+         0,
+         18,
+         -1,
+         {},
+         {},
+         {"ERROR: Ошибка токена: не найдено доступного токена"},
+         0},
+        {"no token at all, any number",
+         {},
+         LoginKind::User,
+         3,
+         18,
+         -1,
+         {},
+         {},
+         {"ERROR: Ошибка токена: не найдено доступного токена"},
+         0},
+        {"token number beyond the tokens present",
+         {{0, Made::Ready}},
+         LoginKind::User,
+         1,
+         5,
+         0,
+         {},
+         {},
+         {"ERROR: Ошибка токена: не найден токен с данным номером"},
+         0},
+    };
+
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<rig::PluggedToken>> plugged;
+        for (const Plug& p : c.tokens) {
+            plugged.push_back(std::make_unique<rig::PluggedToken>(
+                p.reader, make(p.made, 0x100 + static_cast<std::uint32_t>(p.reader))));
+        }
+        locktest::SignalListener listener;
+        ASSERT_TRUE(listener.connected());
+
+        const SessionRun run = runSession(c.kind, c.number);
+
+        if (c.code == 0) {
+            EXPECT_FALSE(run.error.has_value());
+        } else {
+            ASSERT_TRUE(run.error.has_value());
+            EXPECT_EQ(run.error->code, c.code);
+            EXPECT_EQ(run.error->status, 0);
+            EXPECT_EQ(run.error->message, c.err.at(0).substr(std::string("ERROR: ").size()));
+            EXPECT_STREQ(run.error->what(), run.error->message.c_str());
+        }
+
+        Lines expectedOut = {"Establish resource-manger context", "Snapshot tokens in the system"};
+        if (!c.afterLock.empty()) {
+            expectedOut = linesUntilLock(rig::readerName(c.usedReader));
+            expectedOut.insert(expectedOut.end(), c.afterLock.begin(), c.afterLock.end());
+        }
+        EXPECT_EQ(run.out, expectedOut);
+        EXPECT_EQ(run.err, c.err);
+
+        for (const auto& p : plugged) {
+            const auto journal = p->token().journal();
+            EXPECT_EQ(headers(journal), p->reader() == c.usedReader ? c.commands : Lines{})
+                << "token in reader " << p->reader();
+            expectLoginData(journal);
+        }
+
+        const auto signals = listener.collect();
+        EXPECT_EQ(signals.size(), c.broadcasts);
+        for (const auto& s : signals) {
+            EXPECT_EQ(s.wParam, 0u);
+            EXPECT_EQ(s.lParam, 0u);
+        }
+    }
+}
+
+TEST(SessionOpen, CommandsOfTheOperationGoThroughTheSession) {
+    rig::PluggedToken plugged(0, emulator::TokenState::ready(0x0A0B0C0D));
+    std::uint16_t statusWord = 0;
+    bool answered = false;
+    const SessionRun run = runSession(LoginKind::None, 0, [&](Token::Card& card) {
+        Token::GetTokenIdApdu id(4);
+        answered = SendApdu(id, card);
+        statusWord = id.statusWord();
+        ASSERT_EQ(id.responseLength(), 4u);
+        EXPECT_EQ(id.responseData()[0], 0x0D);
+        EXPECT_EQ(id.responseData()[3], 0x0A);
+        // A refused command is false, not a failure.
+        Token::ReadBinaryApdu read(0, 4);
+        EXPECT_FALSE(SendApdu(read, card));
+    });
+    EXPECT_FALSE(run.error.has_value());
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(statusWord, 0x9000);
+    EXPECT_EQ(headers(plugged.token().journal()),
+              (Lines{kLogout, "00 CA 01 81", "00 B0 00 00", kLogout}));
+}
+
+TEST(SessionOpen, MovedGuardEndsItsSessionOnce) {
+    rig::PluggedToken first(0, emulator::TokenState::ready(1));
+    rig::PluggedToken second(2, emulator::TokenState::ready(2));
+    sessiontest::CapturedOutput captured;
+    Token::Context firstContext;
+    Token::Context secondContext;
+    {
+        CardGuard guard = OpenTokenSession(LoginKind::None, firstContext, 0);
+        CardGuard moved(std::move(guard));
+        EXPECT_FALSE(guard);
+        // Assigning another session ends the one the guard held, once.
+        moved = OpenTokenSession(LoginKind::None, secondContext, 1);
+        EXPECT_TRUE(moved);
+        EXPECT_EQ(headers(first.token().journal()), (Lines{kLogout, kLogout}));
+        EXPECT_EQ(headers(second.token().journal()), Lines{kLogout});
+    }
+    EXPECT_EQ(headers(first.token().journal()), (Lines{kLogout, kLogout}));
+    EXPECT_EQ(headers(second.token().journal()), (Lines{kLogout, kLogout}));
+    EXPECT_EQ(captured.err(), "");
+}
+
+TEST(SessionCredentials, FieldsOfTheBlock) {
+    struct Field {
+        CredentialField field;
+        std::size_t start;
+        std::size_t length;
+        const char* value;
+    };
+    const Field fields[] = {{TokenCredentials::kUserPassword, 0, 8, "Vosqadrm"},
+                            {TokenCredentials::kFactoryUserPin, 8, 8, "24681357"},
+                            {TokenCredentials::kAdminPassword, 16, 11, "gHWtaspoKMr"},
+                            {TokenCredentials::kFactoryAdminPin, 27, 8, "97531864"}};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        const Field& f = fields[i];
+        EXPECT_EQ(f.field.start, f.start) << "field " << i + 1;
+        EXPECT_EQ(f.field.length, f.length) << "field " << i + 1;
+        EXPECT_TRUE(std::equal(f.value, f.value + f.length, TokenCredentials::data(f.field)))
+            << "field " << i + 1 << " has the wrong value";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "tests/store/session_output.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace sessiontest {
+
+CapturedOutput::CapturedOutput()
+    : oldOut_(std::cout.rdbuf(out_.rdbuf())), oldErr_(std::cerr.rdbuf(err_.rdbuf())) {}
+
+CapturedOutput::~CapturedOutput() {
+    std::cout.rdbuf(oldOut_);
+    std::cerr.rdbuf(oldErr_);
+}
+
+SessionRun runSession(LoginKind kind, std::uint16_t tokenNumber,
+                      const std::function<void(Token::Card&)>& body) {
+    SessionRun run;
+    std::string out;
+    std::string err;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CapturedOutput captured;
+        try {
+            Token::Context context;
+            CardGuard session = OpenTokenSession(kind, context, tokenNumber);
+            if (body) body(session.card());
+        } catch (const rtError& e) {
+            run.error = e;
+        }
+        out = captured.out();
+        err = captured.err();
+    }
+    run.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    expectNoCredentials(out + err);
+    run.out = splitLines(out);
+    run.err = splitLines(err);
+    return run;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void expectNoCredentials(const std::string& text) {
+    const CredentialField fields[] = {
+        TokenCredentials::kUserPassword, TokenCredentials::kFactoryUserPin,
+        TokenCredentials::kAdminPassword, TokenCredentials::kFactoryAdminPin};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        const std::string secret(reinterpret_cast<const char*>(TokenCredentials::data(fields[i])),
+                                 fields[i].length);
+        EXPECT_EQ(text.find(secret), std::string::npos)
+            << "credential field " << i + 1 << " appears in the session's output";
+    }
+}
+
+std::vector<std::string> linesUntilLock(const std::string& readerName) {
+    return {"Establish resource-manger context", "Snapshot tokens in the system",
+            "Connect to the token in '" + readerName + "' reader", "Locking token",
+            "Trying to lock token in 3 seconds..."};
+}
+
+}  // namespace sessiontest

@@ -1,0 +1,56 @@
+#pragma once
+
+// What a token session writes and raises, captured for the session tests.
+
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "store/session.h"
+
+namespace sessiontest {
+
+// Redirects std::cout and std::cerr into buffers while it lives.
+class CapturedOutput {
+  public:
+    CapturedOutput();
+    ~CapturedOutput();
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    std::string out() const { return out_.str(); }
+    std::string err() const { return err_.str(); }
+
+  private:
+    std::ostringstream out_;
+    std::ostringstream err_;
+    std::streambuf* oldOut_;
+    std::streambuf* oldErr_;
+};
+
+// One run of a session: the failure it raised (if any), its lines and how long it took.
+struct SessionRun {
+    std::optional<rtError> error;
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+    std::chrono::milliseconds elapsed{0};
+};
+
+// Opens a session, runs body on its connection (when given) and ends the session, all with
+// the output captured.
+SessionRun runSession(LoginKind kind, std::uint16_t tokenNumber,
+                      const std::function<void(Token::Card&)>& body = {});
+
+std::vector<std::string> splitLines(const std::string& text);
+
+// Fails the current test when any of the four credentials appears in text; never prints them.
+void expectNoCredentials(const std::string& text);
+
+// The progress lines of an open up to and including the lock attempt.
+std::vector<std::string> linesUntilLock(const std::string& readerName);
+
+}  // namespace sessiontest
