@@ -282,6 +282,28 @@ TEST(SessionOpen, MovedGuardEndsItsSessionOnce) {
     EXPECT_EQ(captured.err(), "");
 }
 
+TEST(SessionOpen, ConnectRefusedIsCode6) {
+    rig::PluggedToken plugged(0, emulator::TokenState::ready(1));
+    // Another party holds the token exclusively, so a shared connection is refused.
+    Token::Context otherContext;
+    ASSERT_EQ(otherContext.establish(SCARD_SCOPE_USER), SCARD_S_SUCCESS);
+    Token::Card other(otherContext.getContext());
+    ASSERT_EQ(other.connect(rig::readerName(0).c_str(), SCARD_SHARE_EXCLUSIVE,
+                            SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
+              SCARD_S_SUCCESS);
+
+    const SessionRun run = runSession(LoginKind::User, 0);
+    ASSERT_TRUE(run.error.has_value());
+    EXPECT_EQ(run.error->code, 6);
+    EXPECT_EQ(run.out, (Lines{"Establish resource-manger context", "Snapshot tokens in the system",
+                              "Connect to the token in '" + rig::readerName(0) + "' reader"}));
+    EXPECT_EQ(run.err, Lines{"ERROR: Ошибка токена: токен не исправен"});
+    EXPECT_TRUE(plugged.token().journal().empty());
+
+    ASSERT_EQ(other.disconnect(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+    EXPECT_FALSE(runSession(LoginKind::User, 0).error.has_value());
+}
+
 TEST(SessionCredentials, FieldsOfTheBlock) {
     struct Field {
         CredentialField field;
