@@ -117,13 +117,11 @@ LONG Card::transmit(const unsigned char* send, DWORD sendLength, unsigned char* 
         default:
             break;
     }
-    const LONG rc = SCardTransmit(card_, pci, send, sendLength, nullptr, receive, receiveLength);
+    LONG rc = SCardTransmit(card_, pci, send, sendLength, nullptr, receive, receiveLength);
     // A token pulled out mid-command can be reported as a "successful" answer without its
-    // status word; no caller may read that as an answer.
-    if (rc == SCARD_S_SUCCESS && *receiveLength < 2) {
-        *receiveLength = 0;
-        return SCARD_F_COMM_ERROR;
-    }
+    // status word; no caller may read that, or the buffer of a failed exchange, as an answer.
+    if (rc == SCARD_S_SUCCESS && *receiveLength < 2) rc = SCARD_F_COMM_ERROR;
+    if (rc != SCARD_S_SUCCESS) *receiveLength = 0;
     return rc;
 }
 

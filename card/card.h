@@ -45,8 +45,8 @@ class Card : public Contextable {
     // The connection's protocol; asks SCardStatus only while it is not yet known (0).
     DWORD activeProtocol();
     // Sends one command. receiveLength is the capacity on entry and the number of bytes
-    // received on return. An answer shorter than the two status bytes is a failed exchange:
-    // SCARD_F_COMM_ERROR with receiveLength 0.
+    // received on return (0 after a failed exchange). An answer shorter than the two status
+    // bytes is a failed exchange: SCARD_F_COMM_ERROR.
     LONG transmit(const unsigned char* send, DWORD sendLength, unsigned char* receive,
                   DWORD* receiveLength);
     // Reads the reader's system name (systemName true) or friendly name into out, NUL

@@ -1,0 +1,147 @@
+// Exclusive use of a token across connections and processes: the reader lock plus the PC/SC
+// transaction, and their nesting.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "card/apdu.h"
+#include "card/card.h"
+#include "card/context.h"
+#include "card/rtmutex.h"
+#include "tests/card/token_probe.h"
+#include "tests/lock/lock_holder_process.h"
+#include "tests/support/token_rig.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+long elapsedMs(Clock::time_point since) {
+    return static_cast<long>(
+        std::chrono::duration_cast<milliseconds>(Clock::now() - since).count());
+}
+
+// Whether a connection in another process can talk to the token at all right now.
+bool freeForOthers(int reader = 0) {
+    return cardtest::answeredElsewhereWithin(rig::readerName(reader), milliseconds(3000));
+}
+bool excludedForOthers(int reader = 0) {
+    return !cardtest::answeredElsewhereWithin(rig::readerName(reader), milliseconds(300));
+}
+
+class CardLock : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(context.establish(SCARD_SCOPE_USER), SCARD_S_SUCCESS);
+        first.setContext(context.getContext());
+        second.setContext(context.getContext());
+        ASSERT_EQ(connect(first), SCARD_S_SUCCESS);
+        ASSERT_EQ(connect(second), SCARD_S_SUCCESS);
+    }
+
+    LONG connect(Token::Card& card, int reader = 0) {
+        return card.connect(rig::readerName(reader).c_str(), SCARD_SHARE_SHARED,
+                            SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1);
+    }
+
+    rig::PluggedToken token{0, emulator::TokenState::ready(1)};
+    Token::Context context;
+    Token::Card first{0}, second{0};
+};
+
+// Not a test of our code: how pcscd treats nested transactions on one handle. pcsc-lite
+// 1.9 counts them (the token stays excluded until every begin is ended); Token::Card counts
+// its lock levels itself and begins only one transaction, so it does not depend on this.
+TEST_F(CardLock, PcscLiteNestedTransactionsOnOneHandle) {
+    ASSERT_EQ(first.beginTransaction(), SCARD_S_SUCCESS);
+    const auto start = Clock::now();
+    EXPECT_EQ(first.beginTransaction(), SCARD_S_SUCCESS);  // accepted at once
+    EXPECT_LT(elapsedMs(start), 100);
+    EXPECT_EQ(first.endTransaction(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+    EXPECT_TRUE(excludedForOthers());
+    EXPECT_EQ(first.endTransaction(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+    EXPECT_TRUE(freeForOthers());
+    EXPECT_EQ(first.endTransaction(SCARD_LEAVE_CARD), SCARD_E_NOT_TRANSACTED);
+}
+
+TEST_F(CardLock, NestedLocksAreFreeOnlyAfterTheOutermostUnlock) {
+    ASSERT_EQ(first.lock(INFINITE), SCARD_S_SUCCESS);
+    const auto start = Clock::now();
+    ASSERT_EQ(first.lock(INFINITE), SCARD_S_SUCCESS);
+    EXPECT_LT(elapsedMs(start), 100);
+    EXPECT_EQ(first.lockDepth(), 2u);
+
+    EXPECT_EQ(first.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+    Token::GetTokenIdApdu id(4);
+    EXPECT_EQ(id.transmit(first), SCARD_S_SUCCESS);  // the holder still works
+    EXPECT_TRUE(excludedForOthers());
+    EXPECT_EQ(second.lock(100), SCARD_E_TIMEOUT);
+
+    EXPECT_EQ(first.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+    EXPECT_TRUE(freeForOthers());
+    EXPECT_EQ(second.lock(100), SCARD_S_SUCCESS);
+    EXPECT_EQ(second.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+}
+
+TEST_F(CardLock, UnlockWithoutAHeldLockChangesNothing) {
+    ASSERT_EQ(second.lock(INFINITE), SCARD_S_SUCCESS);
+    EXPECT_EQ(first.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);  // never locked
+    EXPECT_EQ(first.lock(50), SCARD_E_TIMEOUT);
+    EXPECT_EQ(first.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);  // after a failed lock
+    EXPECT_EQ(first.lockDepth(), 0u);
+    EXPECT_TRUE(excludedForOthers());  // the other connection's lock stands
+    EXPECT_EQ(second.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+    EXPECT_TRUE(freeForOthers());
+}
+
+TEST_F(CardLock, AnotherProcessHoldingTheReaderLock) {
+    locktest::LockHolderProcess holder(rig::readerName(0), 1500);
+    ASSERT_TRUE(holder.waitForLine("held", milliseconds(5000)));
+
+    auto start = Clock::now();
+    EXPECT_EQ(first.lock(300), SCARD_E_TIMEOUT);
+    EXPECT_GE(elapsedMs(start), 280);
+    EXPECT_TRUE(freeForOthers());  // no transaction was begun
+
+    start = Clock::now();
+    EXPECT_EQ(first.lock(INFINITE), SCARD_S_SUCCESS);  // proceeds once the holder lets go
+    EXPECT_GE(elapsedMs(start), 300);
+    EXPECT_TRUE(excludedForOthers());
+    EXPECT_EQ(first.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+    EXPECT_EQ(holder.exitCode(), 0);
+}
+
+TEST_F(CardLock, ReadersAreLockedIndependently) {
+    rig::PluggedToken other(1, emulator::TokenState::ready(2));
+    Token::Card elsewhere(context.getContext());
+    ASSERT_EQ(connect(elsewhere, 1), SCARD_S_SUCCESS);
+    ASSERT_EQ(first.lock(INFINITE), SCARD_S_SUCCESS);
+    const auto start = Clock::now();
+    EXPECT_EQ(elsewhere.lock(300), SCARD_S_SUCCESS);
+    EXPECT_LT(elapsedMs(start), 200);
+    EXPECT_EQ(elsewhere.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+    EXPECT_EQ(first.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+}
+
+TEST_F(CardLock, RefusedTransactionGivesTheReaderLockBack) {
+    token.pull();
+    EXPECT_NE(first.lock(INFINITE), SCARD_S_SUCCESS);
+    EXPECT_EQ(first.lockDepth(), 0u);
+    Token::RtMutex readerLock;
+    ASSERT_TRUE(readerLock.open(rig::readerName(0).c_str()));
+    EXPECT_TRUE(readerLock.wait(0));
+    readerLock.release();
+}
+
+TEST_F(CardLock, DisconnectDropsAHeldLock) {
+    ASSERT_EQ(first.lock(INFINITE), SCARD_S_SUCCESS);
+    ASSERT_EQ(first.disconnect(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+    EXPECT_EQ(first.lockDepth(), 0u);
+    EXPECT_TRUE(freeForOthers());
+    EXPECT_EQ(second.lock(100), SCARD_S_SUCCESS);
+    EXPECT_EQ(second.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+}
+
+}  // namespace
