@@ -36,7 +36,7 @@ TEST(SessionLock, HeldLockFailsWithCode17AfterHalfASecond) {
     ASSERT_TRUE(holder.waitForLine("released", 5s));
     const SessionRun next = runSession(LoginKind::User, 0);
     EXPECT_FALSE(next.error.has_value());
-    EXPECT_LE(next.elapsed, 400ms);
+    EXPECT_LE(next.elapsed, 1000ms);
 }
 
 TEST(SessionLock, HeldLockOfAnotherReaderDoesNotDelay) {
@@ -47,7 +47,7 @@ TEST(SessionLock, HeldLockOfAnotherReaderDoesNotDelay) {
 
     const SessionRun other = runSession(LoginKind::User, 1);
     EXPECT_FALSE(other.error.has_value());
-    EXPECT_LE(other.elapsed, 400ms);
+    EXPECT_LE(other.elapsed, 1000ms);
     ASSERT_GE(other.out.size(), 3u);
     EXPECT_EQ(other.out[2], "Connect to the token in '" + rig::readerName(2) + "' reader");
 

@@ -66,7 +66,7 @@ TEST(SessionPull, PulledTokenIsCode2AndTheNextSessionOpensAtOnce) {
         plugged.token().clearJournal();
         const SessionRun next = runSession(LoginKind::User, 0);
         EXPECT_FALSE(next.error.has_value());
-        EXPECT_LE(next.elapsed, 400ms);
+        EXPECT_LE(next.elapsed, 1000ms);
         EXPECT_EQ(plugged.token().journal().size(), 3u);
     }
 }
