@@ -25,7 +25,7 @@ static_assert(TokenCredentials::kFactoryAdminPin.start +
 
 constexpr std::uint32_t kLockWaitMs = 500;
 
-// Logs out; the result does not matter, and a logout that cannot be exchanged is skipped.
+// Logs out whatever login is on the token; the answer does not matter.
 void logOut(Token::Card& card) {
     Token::ResetAccessRightsApdu logout(0);
     SendApdu(logout, card);
