@@ -80,6 +80,10 @@ const std::vector<EncodingCase>& encodingCases() {
         {"UpdateBinary256",
          [] { return std::make_unique<Token::UpdateBinaryApdu>(0x0100, data256.data(), 0); },
          concat({{0x00, 0xD6, 0x01, 0x00, 0x00}, data256}), 2},
+        {"UpdateBinaryWithoutDataSendsZeros",
+         [] { return std::make_unique<Token::UpdateBinaryApdu>(0, nullptr, 3); },
+         {0x00, 0xD6, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00},
+         2},
         {"SelectRoot",
          [] {
              return std::make_unique<Token::SelectFileApdu>(
@@ -175,14 +179,11 @@ TEST_P(Encoding, BytesAndAnswerCapacity) {
 INSTANTIATE_TEST_SUITE_P(Commands, Encoding, ::testing::ValuesIn(encodingCases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(Command, NotBuiltIsNeverSent) {
-    Token::Card unconnected(0);
-    Token::ApduS empty;
+TEST(Command, FreshCommandHasNoBytes) {
+    const Token::ApduS empty;
     EXPECT_EQ(empty.commandLength(), 0u);
     EXPECT_EQ(empty.answerLength(), 2u);
-    EXPECT_EQ(empty.transmit(unconnected), SCARD_E_INVALID_PARAMETER);
-    Token::PutDataApdu unset;
-    EXPECT_EQ(unset.transmit(unconnected), SCARD_E_INVALID_PARAMETER);
+    EXPECT_EQ(Token::PutDataApdu().commandLength(), 0u);
 }
 
 TEST(Command, CreateDoTemplateMustFitTheDataField) {
@@ -197,8 +198,6 @@ TEST(Command, CreateDoTemplateMustFitTheDataField) {
             EXPECT_EQ(command.commandBytes()[4], 0x00);
         } else {
             EXPECT_EQ(command.commandLength(), 0u) << valueLength;
-            Token::Card unconnected(0);
-            EXPECT_EQ(command.transmit(unconnected), SCARD_E_INVALID_PARAMETER);
         }
     }
 }

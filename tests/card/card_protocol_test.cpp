@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "card/apdu.h"
 #include "card/card.h"
@@ -20,6 +21,7 @@ namespace {
 struct Calls {
     int status = 0;
     int disconnect = 0;
+    int transmit = 0;
     int begin = 0;
     int end = 0;
     DWORD lastDisposition = 0xFFFF;
@@ -96,6 +98,7 @@ LONG __wrap_SCardDisconnect(SCARDHANDLE card, DWORD disposition) {
 LONG __wrap_SCardTransmit(SCARDHANDLE card, const SCARD_IO_REQUEST* pci, LPCBYTE send,
                           DWORD sendLength, SCARD_IO_REQUEST* recvPci, LPBYTE receive,
                           LPDWORD receiveLength) {
+    ++calls.transmit;
     const LONG rc =
         __real_SCardTransmit(card, pci, send, sendLength, recvPci, receive, receiveLength);
     if (rc == SCARD_S_SUCCESS && calls.shortAnswer) *receiveLength = 1;
@@ -173,6 +176,22 @@ TEST_F(Protocol, AnswerWithoutStatusWordIsAFailedExchange) {
     EXPECT_EQ(read.transmit(*card), SCARD_F_COMM_ERROR);
     EXPECT_EQ(read.responseLength(), 0u);
     EXPECT_EQ(read.statusWord(), 0);
+}
+
+TEST_F(Protocol, CommandsThatCannotBeBuiltAreNeverSent) {
+    auto card = connected();
+    const std::vector<std::uint8_t> longValue(200, 0x5A);  // template of 257 bytes
+    Token::Ocp ocp(2, 1, Token::AccessRules(), 2, 1, 0xFF);
+    ocp.setValue(longValue.data(), static_cast<std::uint16_t>(longValue.size()));
+    Token::CreateDOApdu tooLong(ocp);
+    Token::ApduS empty;
+    Token::PutDataApdu unset;
+    for (Token::ApduS* command :
+         {static_cast<Token::ApduS*>(&tooLong), &empty, static_cast<Token::ApduS*>(&unset)}) {
+        EXPECT_EQ(command->transmit(*card), SCARD_E_INVALID_PARAMETER);
+        EXPECT_EQ(command->statusWord(), 0);
+    }
+    EXPECT_EQ(calls.transmit, 0);
 }
 
 TEST_F(Protocol, NestedLocksBeginAndEndOneTransaction) {
