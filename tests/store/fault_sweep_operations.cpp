@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 
 #include "store/administration.h"
 #include "store/enumeration.h"
@@ -145,6 +146,10 @@ std::function<std::string(const TokenState&, const TokenState&, bool)> deleted(P
 
 }  // namespace
 
+void PrintTo(const Operation& op, std::ostream* out) {
+    *out << op.name;
+}
+
 std::vector<Operation> propertyOperations() {
     return {
         {"EnumerateTokens", stocked, [] { return joined(EnumerateTokens()); },
@@ -234,17 +239,17 @@ std::vector<Operation> formatOperations() {
         return std::string();
     };
     const auto factory = [] { return TokenState::factory(kTokenId); };
+    // A half formatted token is formatted again from the main window.
+    const auto formatAgain = [] { return std::to_string(FormatTokenWithStoredPin(0)); };
     return {
-        {"FormatWithTheStoredPinOnAReadyToken", stocked,
-         [] { return std::to_string(FormatTokenWithStoredPin(0)); }, cutAt, stages},
-        {"FormatWithTheStoredPinOnAFactoryToken", factory,
-         [] { return std::to_string(FormatTokenWithStoredPin(0)); }, cutAt, stages},
+        {"FormatWithTheStoredPinOnAReadyToken", stocked, formatAgain, cutAt, stages, formatAgain},
+        {"FormatWithTheStoredPinOnAFactoryToken", factory, formatAgain, cutAt, stages, formatAgain},
         {"FormatWithATypedPinOnAFactoryToken", factory,
          [] {
              const std::string pin = emulator::kFactoryAdminPin;
              return std::to_string(FormatToken(pin.data(), pin.size(), 0));
          },
-         cutAt, stages},
+         cutAt, stages, formatAgain},
     };
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,7 +43,13 @@ struct Operation {
     std::function<std::string(const emulator::TokenState& before, const emulator::TokenState& after,
                               bool completed)>
         leftBehind;
+    // When set: how the user brings back into use a token the operation left half done. It
+    // must complete after every cut and leave what leftBehind accepts of a completed run.
+    std::function<std::string()> again = {};
 };
+
+// Names the case in test output.
+void PrintTo(const Operation& op, std::ostream* out);
 
 // The token list, ID, free memory and directory listings.
 std::vector<Operation> propertyOperations();

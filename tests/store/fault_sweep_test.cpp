@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -90,6 +91,15 @@ void expectNextSessionOpens() {
     EXPECT_LE(next.elapsed, kNextSessionLimit);
 }
 
+// The first count commands of a journal (all of them by default).
+std::vector<emulator::Bytes> commands(const sweep::Journal& journal, std::size_t count = SIZE_MAX) {
+    std::vector<emulator::Bytes> sent;
+    for (std::size_t i = 0; i < journal.size() && i < count; ++i) {
+        sent.push_back(journal[i].command);
+    }
+    return sent;
+}
+
 class FaultSweep : public testing::TestWithParam<Operation> {};
 
 TEST_P(FaultSweep, TokenPulledAtEveryCommand) {
@@ -126,8 +136,8 @@ TEST_P(FaultSweep, TokenPulledAtEveryCommand) {
         // Pulled at the session's closing logout, the operation has already done its work.
         expectOutcome(run, k == n ? Expectation{std::nullopt, *clean.value} : op.cutAt(k, journal));
         EXPECT_LE(run.elapsed, kRunLimit);
-        EXPECT_EQ(plugged.token().journal().size(), k - 1)
-            << "the commands before the pull differ from the clean run's";
+        EXPECT_EQ(commands(plugged.token().journal()), commands(journal, k - 1))
+            << "the commands before the pull are not the clean run's";
         plugged.pullAtCommand(0);
         try {
             rig::waitForCard(kReader, false);
@@ -139,6 +149,16 @@ TEST_P(FaultSweep, TokenPulledAtEveryCommand) {
 
         plugged.insert();
         expectNextSessionOpens();
+        if (op.again) {
+            const RunResult again = runBounded(op.again, what + ", then run again");
+            EXPECT_EQ(again.escaped, "");
+            if (again.error) {
+                ADD_FAILURE() << "the token cannot be brought back into use: code "
+                              << again.error->code << ": " << again.error->message;
+            } else {
+                EXPECT_EQ(op.leftBehind(before, plugged.token().state(), true), "");
+            }
+        }
     }
 }
 
