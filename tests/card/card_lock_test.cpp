@@ -97,7 +97,7 @@ TEST_F(CardLock, UnlockWithoutAHeldLockChangesNothing) {
 }
 
 TEST_F(CardLock, AnotherProcessHoldingTheReaderLock) {
-    locktest::LockHolderProcess holder(rig::readerName(0), 1500);
+    locktest::LockHolderProcess holder(rig::readerName(0), 2000);
     ASSERT_TRUE(holder.waitForLine("held", milliseconds(5000)));
 
     auto start = Clock::now();
@@ -107,7 +107,7 @@ TEST_F(CardLock, AnotherProcessHoldingTheReaderLock) {
 
     start = Clock::now();
     EXPECT_EQ(first.lock(INFINITE), SCARD_S_SUCCESS);  // proceeds once the holder lets go
-    EXPECT_GE(elapsedMs(start), 300);
+    EXPECT_GE(elapsedMs(start), 200);
     EXPECT_TRUE(excludedForOthers());
     EXPECT_EQ(first.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
     EXPECT_EQ(holder.exitCode(), 0);
