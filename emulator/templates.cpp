@@ -64,9 +64,8 @@ Bytes buildFcp(const Node& node) {
     body.push_back(2);
     appendLe16(body, node.id);
     appendRules(body, node.rules);
-    Bytes out{kFcpTag, static_cast<std::uint8_t>(body.size())};
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    body.insert(body.begin(), {kFcpTag, static_cast<std::uint8_t>(body.size())});
+    return body;
 }
 
 std::optional<FileDescription> parseFcp(const Bytes& data) {

@@ -28,13 +28,14 @@ Node systemTree() {
     return root;
 }
 
-Bytes nameFile(const std::string& name) {
-    Bytes content{0x54, 0x4E, 0x01, 0x00, static_cast<std::uint8_t>(name.size())};
-    content.insert(content.end(), name.begin(), name.end());
+}  // namespace
+
+Bytes nameFileContents(const std::string& name, std::uint8_t major, std::uint8_t minor) {
+    Bytes content(name.begin(), name.end());
+    content.insert(content.begin(),
+                   {0x54, 0x4E, major, minor, static_cast<std::uint8_t>(name.size())});
     return content;
 }
-
-}  // namespace
 
 std::uint32_t PinObject::cost() const {
     return kPinObjectCost + static_cast<std::uint32_t>(value.size());
@@ -79,7 +80,7 @@ TokenState TokenState::ready(
     if (!name.empty()) {
         Node* names = findNode(*state.root, {kSystemDirectory, kSystemDirectory});
         names->children.push_back(Node::makeDataFile(
-            kNameFileId, Rules::pinProtected(kLevel1Mask, kUserPin), nameFile(name)));
+            kNameFileId, Rules::pinProtected(kLevel1Mask, kUserPin), nameFileContents(name)));
     }
     for (const auto& [board, sensors] : boards) {
         Node dir = Node::makeDirectory(board, Rules::pinProtected(kLevel3Mask, kUserPin));

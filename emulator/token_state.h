@@ -25,6 +25,10 @@ inline constexpr char kProgramAdminPin[] = "gHWtaspoKMr";
 
 inline constexpr std::uint16_t kSensorRecordSize = 340;
 
+// The contents of a name file: "TN", the version, the name's length and its bytes
+// (Windows-1251, no terminator).
+Bytes nameFileContents(const std::string& name, std::uint8_t major = 1, std::uint8_t minor = 0);
+
 struct PinObject {
     std::uint8_t number = 0;
     std::uint8_t pinClass = 1;

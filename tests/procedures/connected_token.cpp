@@ -45,8 +45,7 @@ emulator::TokenState withFile1000(const emulator::Bytes& contents) {
 
 emulator::Bytes nameFile(std::uint8_t major, std::uint8_t minor, const std::string& name,
                          std::size_t extra) {
-    emulator::Bytes bytes = {0x54, 0x4E, major, minor, static_cast<std::uint8_t>(name.size())};
-    bytes.insert(bytes.end(), name.begin(), name.end());
+    emulator::Bytes bytes = emulator::nameFileContents(name, major, minor);
     bytes.insert(bytes.end(), extra, 0x20);
     return bytes;
 }

@@ -26,12 +26,6 @@ using emulator::TokenState;
 
 const char* const kNameFileFailure = "Ошибка токена: ошибка создания файла";
 
-Bytes nameFile(const std::string& cp1251) {
-    Bytes file = {0x54, 0x4E, 0x01, 0x00, static_cast<std::uint8_t>(cp1251.size())};
-    file.insert(file.end(), cp1251.begin(), cp1251.end());
-    return file;
-}
-
 admintest::Outcome<bool> writeName(const std::string& name) {
     return runCaptured([&name] {
         WriteTokenName(name, 0);
@@ -79,7 +73,8 @@ TEST(TokenName, WrittenInWindows1251AndReadBackInUtf8) {
         ASSERT_FALSE(written.error.has_value()) << written.error->message;
         EXPECT_TRUE(written.err.empty());
         EXPECT_EQ(written.out, admintest::sessionLines(0, LoginKind::User, {}));
-        EXPECT_EQ(plugged.token().fileContents(nameFilePath()), nameFile(c.onToken));
+        EXPECT_EQ(plugged.token().fileContents(nameFilePath()),
+                  emulator::nameFileContents(c.onToken));
         EXPECT_EQ(read.value, c.readBack);
         ASSERT_TRUE(list.value.has_value());
         EXPECT_EQ(*list.value, Lines{"0x00000042 " +
@@ -174,7 +169,7 @@ TEST(TokenName, TokenPulledOutDuringTheWrite) {
     EXPECT_EQ(run.error->code, 2);
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.back(), "ERROR: Ошибка токена: ошибка коммуникации с токеном");
-    EXPECT_EQ(plugged.token().fileContents(nameFilePath()), nameFile("kept"));
+    EXPECT_EQ(plugged.token().fileContents(nameFilePath()), emulator::nameFileContents("kept"));
 }
 
 // A name that cannot be read is an empty name, not a failure.
