@@ -27,6 +27,9 @@ constexpr FileId kSensor = 0x1001;
 constexpr FileId kOtherSensor = 0x2000;
 constexpr FileId kNewSensor = 0x2001;
 constexpr std::size_t kReadCapacity = 0x4FFF;
+// Protection levels 3 (board directories) and 1 (sensor files and the name file).
+const emulator::Rules kDirectoryRules = emulator::Rules::pinProtected(0x43, emulator::kUserPin);
+const emulator::Rules kDataFileRules = emulator::Rules::pinProtected(0x42, emulator::kUserPin);
 // A 340-byte record goes in two pieces.
 const std::vector<std::size_t> kRecordPieces = {0, 256, emulator::kSensorRecordSize};
 
@@ -120,12 +123,13 @@ std::function<std::string(const TokenState&, const TokenState&, bool)> replacedB
         return onlyPathChanged(before, after, path, [&](const Node* now) -> std::string {
             if (now != nullptr && now->directory) return "a directory in place of the file";
             if (completed) {
-                return now != nullptr && now->data == written ? ""
-                                                              : "the operation returned but the "
-                                                                "file does not hold what it wrote";
+                const bool done =
+                    now != nullptr && now->data == written && now->rules == kDataFileRules;
+                return done ? "" : "the operation returned without the file it wrote";
             }
             if (now == nullptr) return "";
             if (old != nullptr && *now == *old) return "";
+            if (!(now->rules == kDataFileRules)) return "the new file is not protected at level 1";
             if (isPartlyWritten(now->data, written, pieces)) return "";
             return "the file holds neither the old contents nor the new ones in part";
         });
@@ -184,8 +188,7 @@ std::vector<Operation> fileOperations() {
                                                     "directory"
                                                   : "");
                  }
-                 const Node empty = Node::makeDirectory(
-                     kNewBoard, emulator::Rules::pinProtected(0x43, emulator::kUserPin));
+                 const Node empty = Node::makeDirectory(kNewBoard, kDirectoryRules);
                  return std::string(*now == empty ? "" : "not an empty board directory");
              });
          }},
