@@ -30,12 +30,14 @@ constexpr std::size_t kMaxPinBytes = 255;
 constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kNameBufferSize = kMaxTokenNameBytes + 1;
 
-bool logIn(Token::Card& card, const std::uint8_t* pin, std::uint8_t length) {
+// The administrator login's status word (9000 when accepted).
+std::uint16_t logIn(Token::Card& card, const std::uint8_t* pin, std::uint8_t length) {
     Token::VerifyApdu login(kAdminReference, pin, length, 0);
-    return SendApdu(login, card);
+    SendApdu(login, card);
+    return login.statusWord();
 }
 
-bool logIn(Token::Card& card, CredentialField field) {
+std::uint16_t logIn(Token::Card& card, CredentialField field) {
     return logIn(card, TokenCredentials::data(field), field.length);
 }
 
@@ -53,16 +55,23 @@ std::string tokenPin(std::string_view typed) {
     return *pin;
 }
 
+// 6A88 (referenced data not found): the token has no administrator PIN at all, which is what
+// an initialisation cut off before the PIN objects were built leaves behind. Such a token is
+// initialised again rather than refused for good; a token that has a PIN still needs it.
+constexpr std::uint16_t kNoSuchPin = 0x6A88;
+
 void logInAsAdministrator(Token::Card& card, const std::optional<std::string>& typedPin) {
-    bool loggedIn;
+    std::uint16_t answer;
     if (typedPin) {
-        loggedIn = logIn(card, reinterpret_cast<const std::uint8_t*>(typedPin->data()),
-                         static_cast<std::uint8_t>(typedPin->size()));
+        answer = logIn(card, reinterpret_cast<const std::uint8_t*>(typedPin->data()),
+                       static_cast<std::uint8_t>(typedPin->size()));
     } else {
-        loggedIn = logIn(card, TokenCredentials::kAdminPassword) ||
-                   logIn(card, TokenCredentials::kFactoryAdminPin);
+        answer = logIn(card, TokenCredentials::kAdminPassword);
+        if (answer != 0x9000) answer = logIn(card, TokenCredentials::kFactoryAdminPin);
     }
-    if (!loggedIn) RaiseTokenError(kLoginFailure, kLoginFailureCode, 0);
+    if (answer != 0x9000 && answer != kNoSuchPin) {
+        RaiseTokenError(kLoginFailure, kLoginFailureCode, 0);
+    }
 }
 
 void formatLoggedIn(Token::Card& card) {
@@ -77,7 +86,7 @@ void formatLoggedIn(Token::Card& card) {
     Token::ResetAccessRightsApdu logout(0);
     if (!SendApdu(logout, card)) RaiseTokenError("Ошибка токена: ошибка сброса токена", 11, 0);
 
-    if (!logIn(card, TokenCredentials::kFactoryAdminPin)) {
+    if (logIn(card, TokenCredentials::kFactoryAdminPin) != 0x9000) {
         RaiseTokenError(kLoginFailure, kLoginFailureCode, 0);
     }
     if (!setPin(card, kAdminReference, TokenCredentials::kAdminPassword) ||

@@ -128,6 +128,21 @@ TEST(FormatToken, LogsInRebuildsAndSetsTheProgramsPins) {
     }
 }
 
+// An initialisation cut off after the wipe and before the PIN objects leaves a token with no
+// file system and no administrator PIN: every login is answered "no such PIN". Formatting it
+// again must rebuild it, or the token could never be used again.
+TEST(FormatToken, RebuildsATokenWhoseInitialisationWasCutOff) {
+    TokenState halfBuilt = TokenState::blank(8);
+    halfBuilt.pins.clear();
+    rig::PluggedToken plugged(0, halfBuilt);
+
+    const auto run = format(std::nullopt);
+
+    ASSERT_FALSE(run.error.has_value()) << run.error->message;
+    EXPECT_EQ(headers(plugged.token().journal()), formatCommands(2));
+    expectReady(plugged, 8);
+}
+
 TEST(FormatToken, TwiceInARow) {
     rig::PluggedToken plugged(0, TokenState::factory(9));
 
