@@ -60,8 +60,7 @@ LONG Card::endTransaction(DWORD disposition) {
 
 // PC/SC layers differ in whether they count nested transactions on one handle (pcsc-lite
 // 1.9 does, others end them all at the first end), so the nesting is counted here and only
-// the outermost level touches the lock and the
-// transaction.
+// the outermost level touches the lock and the transaction.
 LONG Card::lock(DWORD timeoutMs) {
     if (lockDepth_ > 0) {
         ++lockDepth_;
