@@ -36,6 +36,10 @@ Bytes VirtualToken::transmit(const Bytes& command) {
             answer = statusOnly(kInternalError);
         }
     }
+    if (rewrite_) {
+        if (std::optional<Bytes> replaced = rewrite_(command, answer))
+            answer = std::move(*replaced);
+    }
     if (journal_.size() >= kJournalLimit) journal_.pop_front();
     journal_.push_back({command, answer});
     if (changed && !persistFile_.empty()) {
@@ -127,6 +131,11 @@ Session VirtualToken::session() const {
 void VirtualToken::answerNextCommandWith(Bytes answer) {
     std::lock_guard lock(mutex_);
     injectedAnswer_ = std::move(answer);
+}
+
+void VirtualToken::rewriteAnswers(AnswerRewrite rewrite) {
+    std::lock_guard lock(mutex_);
+    rewrite_ = std::move(rewrite);
 }
 
 }  // namespace emulator

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -43,6 +44,7 @@ class VirtualToken {
     // Saving failures are reported on stderr; the token goes on answering.
     void persistTo(const std::string& file);
 
+    // The last kJournalLimit commands, each with the answer sent for it (after any rewrite).
     std::vector<JournalEntry> journal() const;
     void clearJournal();
     // Data file contents; nullopt when missing or a directory.
@@ -58,6 +60,16 @@ class VirtualToken {
     // The next command APDU is answered with exactly these bytes and not executed.
     void answerNextCommandWith(Bytes answer);
 
+    // Lets a test give answers a sound token never gives. Called for every command APDU once the
+    // token has answered it (by executing it, or with an injected answer), with that answer:
+    // returns other bytes (data + SW1 SW2) to send instead, or nullopt to send it unchanged.
+    // Rewriting changes only what is sent, not what the command did to the token. Runs under
+    // the token's lock, so it must not call the token; it must not throw. An empty function
+    // stops rewriting.
+    using AnswerRewrite =
+        std::function<std::optional<Bytes>(const Bytes& command, const Bytes& answer)>;
+    void rewriteAnswers(AnswerRewrite rewrite);
+
   private:
     void startSession();
 
@@ -66,6 +78,7 @@ class VirtualToken {
     Session session_;
     std::deque<JournalEntry> journal_;
     std::optional<Bytes> injectedAnswer_;
+    AnswerRewrite rewrite_;
     std::string persistFile_;
 };
 

@@ -1,7 +1,10 @@
 // Command framing: the accepted APDU forms, length errors, unknown classes and instructions,
-// GET DATA, the journal and injected answers.
+// GET DATA, the journal, injected and rewritten answers.
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 #include "emulator/apdu.h"
 #include "tests/emulator/token_client.h"
@@ -138,6 +141,42 @@ TEST(CommandFormat, InjectedAnswerReplacesOneCommandWithoutExecutingIt) {
     EXPECT_EQ(token.state(), before);
     EXPECT_EQ(c.createDirectory(5, levelRules(3)).sw, 0x9000);  // this one is real
     EXPECT_TRUE(token.exists({5}));
+}
+
+TEST(CommandFormat, RewrittenAnswerIsSentAndJournalledButTheCommandStillTakesEffect) {
+    VirtualToken token(TokenState::ready(1));
+    TokenClient c(token);
+    c.verify(2, kProgramUserPin);
+    std::vector<JournalEntry> seen;  // what the rewrite was given
+    token.rewriteAnswers(
+        [&seen](const Bytes& command, const Bytes& answer) -> std::optional<Bytes> {
+            seen.push_back({command, answer});
+            if (command.size() > 1 && command[1] == 0xE0) return hex("6A 84");
+            return std::nullopt;
+        });
+    token.clearJournal();
+
+    EXPECT_EQ(c.createDirectory(5, levelRules(3)).sw, 0x6A84);
+    EXPECT_TRUE(token.exists({5}));   // created all the same
+    EXPECT_EQ(c.getId().sw, 0x9000);  // not rewritten
+    const TokenState before = token.state();
+    token.answerNextCommandWith(hex("6D 00"));
+    EXPECT_EQ(c.createDirectory(6, levelRules(3)).sw, 0x6A84);  // injected, then rewritten
+    EXPECT_EQ(token.state(), before);                           // not executed
+
+    const auto journal = token.journal();
+    ASSERT_EQ(journal.size(), 3u);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].response, hex("90 00"));  // the token's own answer
+    EXPECT_EQ(journal[0].response, hex("6A 84"));
+    EXPECT_EQ(journal[1].response, seen[1].response);
+    EXPECT_EQ(seen[2].response, hex("6D 00"));
+    EXPECT_EQ(journal[2].response, hex("6A 84"));
+    for (std::size_t i = 0; i < journal.size(); ++i) EXPECT_EQ(journal[i].command, seen[i].command);
+
+    token.rewriteAnswers(nullptr);
+    EXPECT_EQ(c.createDirectory(7, levelRules(3)).sw, 0x9000);
+    EXPECT_EQ(seen.size(), 3u);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "store/administration.h"
 #include "tests/lock/signal_listener.h"
 #include "tests/store/enumeration_fixture.h"
-#include "tests/store/files_rewriting_token.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -277,8 +276,8 @@ TEST(FormatToken, FailuresAfterTheLogin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int seen = 0;
-        filestest::RewritingToken token(
-            0, TokenState::ready(1),
+        rig::PluggedToken token(0, TokenState::ready(1));
+        token.token().rewriteAnswers(
             [&c, &seen](const Bytes& command, const Bytes&) -> std::optional<Bytes> {
                 if (headers({{command, {}}}).front() == c.header && ++seen == c.occurrence) {
                     return c.answer;

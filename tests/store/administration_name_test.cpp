@@ -11,7 +11,6 @@
 #include "store/administration.h"
 #include "store/enumeration.h"
 #include "tests/store/enumeration_fixture.h"
-#include "tests/store/files_rewriting_token.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -174,13 +173,13 @@ TEST(TokenName, TokenPulledOutDuringTheWrite) {
 
 // A name that cannot be read is an empty name, not a failure.
 TEST(TokenName, UnreadableNameIsEmpty) {
-    filestest::RewritingToken token(0, TokenState::ready(1, "kept"),
-                                    [](const Bytes& command, const Bytes&) -> std::optional<Bytes> {
-                                        if (command.size() > 1 && command[1] == 0xB0) {
-                                            return Bytes{0x6F, 0x00};
-                                        }
-                                        return std::nullopt;
-                                    });
+    rig::PluggedToken token(0, TokenState::ready(1, "kept"));
+    token.token().rewriteAnswers([](const Bytes& command, const Bytes&) -> std::optional<Bytes> {
+        if (command.size() > 1 && command[1] == 0xB0) {
+            return Bytes{0x6F, 0x00};
+        }
+        return std::nullopt;
+    });
 
     const auto read = runCaptured([] { return ReadTokenName(0); });
 

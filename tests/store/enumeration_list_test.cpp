@@ -14,7 +14,6 @@
 #include "store/enumeration.h"
 #include "tests/lock/lock_holder_process.h"
 #include "tests/store/enumeration_fixture.h"
-#include "tests/store/files_rewriting_token.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -192,8 +191,8 @@ TEST(EnumerateTokens, TokenWithoutUsableIdIsUnreadable) {
     };
     for (const auto& [what, answer] : answers) {
         SCOPED_TRACE(what);
-        filestest::RewritingToken first(
-            0, TokenState::ready(0x11, "first"),
+        rig::PluggedToken first(0, TokenState::ready(0x11, "first"));
+        first.token().rewriteAnswers(
             [answer = answer](const emulator::Bytes& command,
                               const emulator::Bytes&) -> std::optional<emulator::Bytes> {
                 if (headers({{command, {}}}).front() == "00 CA 01 81") return answer;

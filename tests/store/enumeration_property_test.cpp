@@ -11,7 +11,6 @@
 #include "store/enumeration.h"
 #include "store/files.h"
 #include "tests/store/enumeration_fixture.h"
-#include "tests/store/files_rewriting_token.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -86,8 +85,8 @@ TEST(TokenProperties, RefusedOrShortAnswerIsAFailure) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        filestest::RewritingToken token(
-            0, TokenState::ready(1),
+        rig::PluggedToken token(0, TokenState::ready(1));
+        token.token().rewriteAnswers(
             [&c](const emulator::Bytes& command,
                  const emulator::Bytes&) -> std::optional<emulator::Bytes> {
                 if (headers({{command, {}}}).front() == c.header) return c.answer;

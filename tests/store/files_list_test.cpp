@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "card/file_info.h"
 #include "tests/store/files_fixture.h"
-#include "tests/store/files_rewriting_token.h"
 #include "tests/support/token_rig.h"
 
 namespace filestest {
@@ -118,9 +120,10 @@ TEST(ListDirectory, UnreadableDescriptionEndsTheListingThere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         int step = -1;
-        filestest::RewritingToken faulty(
+        rig::PluggedToken faulty(
             kReader,
-            tokenWith({board(kBoard, {sensor(0x2001, r), sensor(0x1001, r), sensor(0x2000, r)})}),
+            tokenWith({board(kBoard, {sensor(0x2001, r), sensor(0x1001, r), sensor(0x2000, r)})}));
+        faulty.token().rewriteAnswers(
             [&](const emulator::Bytes& command,
                 const emulator::Bytes&) -> std::optional<emulator::Bytes> {
                 if (!isSelect(command, 0x00, 0x04) && !isSelect(command, 0x00, 0x06)) {
@@ -144,14 +147,13 @@ TEST(ListDirectory, UnreadableDescriptionEndsTheListingThere) {
 }
 
 TEST(ListDirectory, TokenThatNeverEndsTheListingIsCutAt4096Entries) {
-    filestest::RewritingToken endless(
-        kReader, tokenWith({board(kBoard, {sensor(0x1001, record(3))})}),
-        [](const emulator::Bytes& command,
-           const emulator::Bytes&) -> std::optional<emulator::Bytes> {
-            if (!isSelect(command, 0x00, 0x06) || command.size() < 7) return std::nullopt;
-            const FileId after = static_cast<FileId>(command[5] | command[6] << 8);
-            return dataFileAnswer(static_cast<FileId>(after + 1));
-        });
+    rig::PluggedToken endless(kReader, tokenWith({board(kBoard, {sensor(0x1001, record(3))})}));
+    endless.token().rewriteAnswers([](const emulator::Bytes& command,
+                                      const emulator::Bytes&) -> std::optional<emulator::Bytes> {
+        if (!isSelect(command, 0x00, 0x06) || command.size() < 7) return std::nullopt;
+        const FileId after = static_cast<FileId>(command[5] | command[6] << 8);
+        return dataFileAnswer(static_cast<FileId>(after + 1));
+    });
     const auto run = runCaptured([] { return ListDirectory(FilePath{kBoard}, kToken); });
     ASSERT_FALSE(run.error) << run.error->message;
     ASSERT_EQ(run.value->size(), 4096u);

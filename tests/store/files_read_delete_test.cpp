@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "tests/store/files_fixture.h"
-#include "tests/store/files_rewriting_token.h"
 #include "tests/support/token_rig.h"
 
 namespace filestest {
@@ -83,8 +83,8 @@ TEST(ReadDataFile, OddTokenAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string prefix = c.replaceCommand;
-        filestest::RewritingToken faulty(
-            kReader, tokenWith({board(kBoard, {sensor(0x1001, contents)})}),
+        rig::PluggedToken faulty(kReader, tokenWith({board(kBoard, {sensor(0x1001, contents)})}));
+        faulty.token().rewriteAnswers(
             [&](const emulator::Bytes& command,
                 const emulator::Bytes&) -> std::optional<emulator::Bytes> {
                 if (hex(command).rfind(prefix, 0) == 0) return c.answer;
