@@ -9,11 +9,13 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emulator/token_state.h"
 #include "emulator/types.h"
 #include "store/session.h"
+#include "tests/store/captured_run.h"
 
 namespace admintest {
 
@@ -34,24 +36,15 @@ Lines splitLines(const std::string& text);
 // text. Never prints them.
 void expectNoSecrets(const std::string& text, std::initializer_list<std::string> extraSecrets = {});
 
-// Runs operation with stdout and stderr captured; rtError is caught into the outcome.
+// Runs operation with stdout and stderr captured; rtError is caught into the outcome. None of
+// these operations may let Token::BadBuffer through.
 template <typename Operation>
 auto runCaptured(Operation operation, std::initializer_list<std::string> secrets = {})
     -> Outcome<decltype(operation())> {
-    Outcome<decltype(operation())> outcome;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    try {
-        outcome.value = operation();
-    } catch (const rtError& e) {
-        outcome.error = e;
-    }
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    expectNoSecrets(out + err, secrets);
-    outcome.out = splitLines(out);
-    outcome.err = splitLines(err);
-    return outcome;
+    auto run = storetest::captureRun(std::move(operation));
+    EXPECT_FALSE(run.badBuffer) << "Token::BadBuffer escaped the operation";
+    expectNoSecrets(run.out + run.err, secrets);
+    return {std::move(run.value), std::move(run.error), splitLines(run.out), splitLines(run.err)};
 }
 
 // "CLA INS P1 P2" of every command the token received, in hex.

@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "card/exception.h"
 #include "emulator/token_state.h"
 #include "emulator/types.h"
 #include "store/files.h"
 #include "store/session.h"
+#include "tests/store/captured_run.h"
 
 namespace filestest {
 
@@ -41,24 +42,14 @@ Lines operationLines(const Lines& out);
 // Fails the test when a PIN shows in text (without printing it).
 void expectNoPins(const std::string& text);
 
+// Runs operation with stdout and stderr captured; rtError and Token::BadBuffer are caught into
+// the outcome.
 template <typename Operation>
 auto runCaptured(Operation operation) -> Outcome<decltype(operation())> {
-    Outcome<decltype(operation())> outcome;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    try {
-        outcome.value = operation();
-    } catch (const rtError& e) {
-        outcome.error = e;
-    } catch (const Token::BadBuffer&) {
-        outcome.badBuffer = true;
-    }
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    expectNoPins(out + err);
-    outcome.progress = operationLines(splitLines(out));
-    outcome.errors = splitLines(err);
-    return outcome;
+    auto run = storetest::captureRun(std::move(operation));
+    expectNoPins(run.out + run.err);
+    return {std::move(run.value), std::move(run.error), run.badBuffer,
+            operationLines(splitLines(run.out)), splitLines(run.err)};
 }
 
 // "ERROR: " + message.
