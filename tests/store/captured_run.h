@@ -6,12 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "card/exception.h"
 #include "store/session.h"
 
 namespace storetest {
+
+// The lines of a captured stream, without their line breaks.
+inline std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 // What one operation did: its result or its failure, and all it wrote.
 template <typename Result>

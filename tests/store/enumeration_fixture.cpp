@@ -1,17 +1,8 @@
 #include "tests/store/enumeration_fixture.h"
 
-#include <sstream>
-
 #include "tests/support/token_rig.h"
 
 namespace admintest {
-
-Lines splitLines(const std::string& text) {
-    Lines lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 void expectNoSecrets(const std::string& text, std::initializer_list<std::string> extraSecrets) {
     for (const char* pin : {emulator::kProgramUserPin, emulator::kProgramAdminPin,

@@ -30,7 +30,7 @@ struct Outcome {
     Lines err;
 };
 
-Lines splitLines(const std::string& text);
+using storetest::splitLines;
 
 // Fails the test when one of the program's or factory PINs, or one of extraSecrets, shows in
 // text. Never prints them.

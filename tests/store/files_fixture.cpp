@@ -5,13 +5,6 @@
 
 namespace filestest {
 
-Lines splitLines(const std::string& text) {
-    Lines lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 Lines operationLines(const Lines& out) {
     static const std::set<std::string> sessionLines = {"Establish resource-manger context",
                                                        "Snapshot tokens in the system",

@@ -36,7 +36,7 @@ struct Outcome {
     Lines errors;
 };
 
-Lines splitLines(const std::string& text);
+using storetest::splitLines;
 // The lines that are not the session's own.
 Lines operationLines(const Lines& out);
 // Fails the test when a PIN shows in text (without printing it).

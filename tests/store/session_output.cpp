@@ -40,13 +40,6 @@ SessionRun runSession(LoginKind kind, std::uint16_t tokenNumber,
     return run;
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 void expectNoCredentials(const std::string& text) {
     const CredentialField fields[] = {
         TokenCredentials::kUserPassword, TokenCredentials::kFactoryUserPin,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/session.h"
+#include "tests/store/captured_run.h"
 
 namespace sessiontest {
 
@@ -45,7 +46,7 @@ struct SessionRun {
 SessionRun runSession(LoginKind kind, std::uint16_t tokenNumber,
                       const std::function<void(Token::Card&)>& body = {});
 
-std::vector<std::string> splitLines(const std::string& text);
+using storetest::splitLines;
 
 // Fails the current test when any of the four credentials appears in text; never prints them.
 void expectNoCredentials(const std::string& text);
