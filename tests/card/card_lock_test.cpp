@@ -58,7 +58,7 @@ TEST_F(CardLock, PcscLiteNestedTransactionsOnOneHandle) {
     ASSERT_EQ(first.beginTransaction(), SCARD_S_SUCCESS);
     const auto start = Clock::now();
     EXPECT_EQ(first.beginTransaction(), SCARD_S_SUCCESS);  // accepted at once
-    EXPECT_LT(elapsedMs(start), 100);
+    EXPECT_LT(elapsedMs(start), 300);                      // a real wait would never end
     EXPECT_EQ(first.endTransaction(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
     EXPECT_TRUE(excludedForOthers());
     EXPECT_EQ(first.endTransaction(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
@@ -70,7 +70,7 @@ TEST_F(CardLock, NestedLocksAreFreeOnlyAfterTheOutermostUnlock) {
     ASSERT_EQ(first.lock(INFINITE), SCARD_S_SUCCESS);
     const auto start = Clock::now();
     ASSERT_EQ(first.lock(INFINITE), SCARD_S_SUCCESS);
-    EXPECT_LT(elapsedMs(start), 100);
+    EXPECT_LT(elapsedMs(start), 300);  // a real wait would never end
     EXPECT_EQ(first.lockDepth(), 2u);
 
     EXPECT_EQ(first.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);

@@ -24,6 +24,9 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned long kInfinite = 0xFFFFFFFFUL;
+// What "at once" may take on a loaded machine; a wait that really waited would take at least
+// its 500 ms (or never end).
+constexpr long kPromptMs = 250;
 
 long msSince(Clock::time_point start) {
     return static_cast<long>(
@@ -198,7 +201,7 @@ TEST_F(LockTest, WaitsOnAnotherProcessTimeOutOnTimeAndInfiniteWaitsFollowTheRele
     ASSERT_TRUE(mutex.open(reader().c_str()));
     auto start = Clock::now();
     EXPECT_FALSE(mutex.wait(0));
-    EXPECT_LT(msSince(start), 50);
+    EXPECT_LT(msSince(start), kPromptMs);
 
     start = Clock::now();
     EXPECT_FALSE(mutex.wait(500));
@@ -238,7 +241,7 @@ TEST_F(LockTest, KilledHolderLeavesTheLockFree) {
     holder.kill();
     const auto start = Clock::now();
     EXPECT_TRUE(mutex.wait(0)) << "an owner that died counts as gone";
-    EXPECT_LT(msSince(start), 50);
+    EXPECT_LT(msSince(start), kPromptMs);
     EXPECT_TRUE(mutex.release());
 }
 
@@ -249,7 +252,7 @@ TEST_F(LockTest, NestedHoldIsCountedAndFreedByTheOutermostRelease) {
     const auto start = Clock::now();
     ASSERT_TRUE(mutex.wait(500));
     ASSERT_TRUE(mutex.wait(kInfinite));
-    EXPECT_LT(msSince(start), 20) << "a nested wait must not wait";
+    EXPECT_LT(msSince(start), kPromptMs) << "a nested wait must not wait";
 
     LockHolderProcess other(reader(), 0);
     ASSERT_TRUE(other.waitForLine("open", milliseconds(5000)));
@@ -273,7 +276,7 @@ TEST_F(LockTest, LocksOfDifferentReadersAreIndependent) {
     ASSERT_TRUE(b.open(reader("B").c_str()));
     const auto start = Clock::now();
     EXPECT_TRUE(b.wait(500));
-    EXPECT_LT(msSince(start), 50);
+    EXPECT_LT(msSince(start), kPromptMs);
     EXPECT_FALSE(a.wait(0));
     EXPECT_TRUE(b.release());
 }

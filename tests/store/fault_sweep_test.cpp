@@ -30,8 +30,9 @@ using sweep::Operation;
 constexpr auto kHangLimit = 30s;
 // A pulled token fails at once; only the exchanges before it take time.
 constexpr auto kRunLimit = 3s;
-// The session after a failure opens without waiting for a lock anybody still holds.
-constexpr auto kNextSessionLimit = 400ms;
+// The session after a failure opens without waiting for a lock anybody still holds (a lock
+// left held would end it with code 17 after its 500 ms wait; the margin is for a loaded machine).
+constexpr auto kNextSessionLimit = 1000ms;
 
 struct RunResult {
     std::optional<std::string> value;
