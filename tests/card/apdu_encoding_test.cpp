@@ -8,23 +8,19 @@
 #include "card/apdu.h"
 #include "card/card.h"
 #include "tests/card/canned_select.h"
+#include "tests/card/command_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using cardtest::Bytes;
+using cardtest::concat;
+using cardtest::kRoot;
 
 Bytes held(const Token::ApduS& c) {
     return Bytes(c.commandBytes(), c.commandBytes() + c.commandLength());
 }
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 const Bytes kPin = {'2', '4', '6', '8', '1', '3', '5', '7'};
-const std::uint8_t kRoot[] = {0x00, 0x3F};
 
 Bytes level1Rules() {
     return concat({{0x42, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01},
@@ -33,26 +29,14 @@ Bytes level1Rules() {
                    {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}});
 }
 
-Bytes pinObjectRules() {
+Bytes pinObjectRuleBytes() {
     return concat({{0x47, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0xFF},
                    {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00},
                    Bytes(24, 0x00)});
 }
 
-Token::AccessRules makePinObjectRules() {
-    Token::AccessRules rules;
-    const Token::AccessRule admin{0x01, 1}, always{0x00, 0}, never{0xFF, 0};
-    rules.setRule(0, &admin);
-    rules.setRule(1, &admin);
-    rules.setRule(2, &always);
-    rules.setRule(6, &never);
-    return rules;
-}
-
 Token::Ocp userPin() {
-    Token::Ocp ocp(2, 1, makePinObjectRules(), 2, 1, 0xFF);
-    ocp.setValue(kPin.data(), static_cast<std::uint16_t>(kPin.size()));
-    return ocp;
+    return cardtest::userPinObject(kPin);
 }
 
 struct EncodingCase {
@@ -158,7 +142,7 @@ const std::vector<EncodingCase>& encodingCases() {
                   0xA5, 0x08},
                  kPin,
                  {0x86, 0x28},
-                 pinObjectRules()}),
+                 pinObjectRuleBytes()}),
          2},
         {"StartOfInitialisation",
          [] { return std::make_unique<Token::ApduS>(0x80, 0x7A, 0, 0); },

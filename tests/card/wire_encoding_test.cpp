@@ -9,31 +9,19 @@
 #include "card/apdu.h"
 #include "card/card.h"
 #include "card/context.h"
+#include "tests/card/command_bytes.h"
 #include "tests/support/token_rig.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using cardtest::Bytes;
+using cardtest::concat;
+using cardtest::kRoot;
 
 const Bytes kPin = {'V', 'o', 's', 'q', 'a', 'd', 'r', 'm'};
-const std::uint8_t kRoot[] = {0x00, 0x3F};
 
 Token::Ocp userPin() {
-    Token::AccessRules rules;
-    const Token::AccessRule admin{0x01, 1}, always{0x00, 0}, never{0xFF, 0};
-    rules.setRule(0, &admin);
-    rules.setRule(1, &admin);
-    rules.setRule(2, &always);
-    rules.setRule(6, &never);
-    Token::Ocp ocp(2, 1, rules, 2, 1, 0xFF);
-    ocp.setValue(kPin.data(), 8);
-    return ocp;
+    return cardtest::userPinObject(kPin);
 }
 
 struct WireCase {

@@ -62,18 +62,16 @@ TEST(InitialStates, ReadyRejectsWhatItCannotStore) {
 
 // The command sequences of formatting (with the fallback to the factory administrator PIN),
 // renaming, creating a board and writing a sensor, as the product sends them.
-void formatBlank(TokenClient& c) {
-    c.logout();
-    EXPECT_EQ(c.verify(1, kProgramAdminPin).sw, 0x63C9);
-    ASSERT_EQ(c.verify(1, kFactoryAdminPin).sw, 0x9000);
-    ASSERT_EQ(c.startInit().sw, 0x9000);
+// What formatting builds in initialisation mode, from the root to its end: the system
+// directories and the two PIN objects with the given values.
+void buildSystemLayout(TokenClient& c, const char* userPin, const char* adminPin) {
     const Rules dirRules = Rules::systemDirectory();
     ASSERT_EQ(c.createDirectory(0x3F00, dirRules).sw, 0x9000);
     ASSERT_EQ(c.createDirectory(0x0000, dirRules).sw, 0x9000);
     ASSERT_EQ(c.createDirectory(0x0000, dirRules).sw, 0x9000);
-    ASSERT_EQ(c.createPin(2, 2, kFactoryUserPin).sw, 0x9000);
-    ASSERT_EQ(c.createPin(1, 1, kFactoryAdminPin).sw, 0x9000);
-    ASSERT_EQ(c.verify(2, kFactoryUserPin).sw, 0x9000);
+    ASSERT_EQ(c.createPin(2, 2, userPin).sw, 0x9000);
+    ASSERT_EQ(c.createPin(1, 1, adminPin).sw, 0x9000);
+    ASSERT_EQ(c.verify(2, userPin).sw, 0x9000);
     ASSERT_EQ(c.createDirectory(0x0001, dirRules).sw, 0x9000);
     ASSERT_EQ(c.selectParent().sw, 0x9000);
     ASSERT_EQ(c.createDirectory(0x0002, dirRules).sw, 0x9000);
@@ -81,6 +79,14 @@ void formatBlank(TokenClient& c) {
     ASSERT_EQ(c.selectParent().sw, 0x9000);
     ASSERT_EQ(c.createDirectory(0x0001, dirRules).sw, 0x9000);
     ASSERT_EQ(c.endInit().sw, 0x9000);
+}
+
+void formatBlank(TokenClient& c) {
+    c.logout();
+    EXPECT_EQ(c.verify(1, kProgramAdminPin).sw, 0x63C9);
+    ASSERT_EQ(c.verify(1, kFactoryAdminPin).sw, 0x9000);
+    ASSERT_EQ(c.startInit().sw, 0x9000);
+    buildSystemLayout(c, kFactoryUserPin, kFactoryAdminPin);
     c.logout();
     c.verify(1, kFactoryAdminPin);
     ASSERT_EQ(c.logout().sw, 0x9000);
@@ -149,19 +155,7 @@ TEST(InitialStates, FormattingAReadyTokenAgainGivesAReadyTokenWithoutBoards) {
     ASSERT_EQ(c.verify(1, kProgramAdminPin).sw, 0x9000);
     ASSERT_EQ(c.startInit().sw, 0x9000);
     EXPECT_EQ(le32(c.getFreeMemory().data), 32768u);
-    const Rules dirRules = Rules::systemDirectory();
-    ASSERT_EQ(c.createDirectory(0x3F00, dirRules).sw, 0x9000);
-    ASSERT_EQ(c.createDirectory(0x0000, dirRules).sw, 0x9000);
-    ASSERT_EQ(c.createDirectory(0x0000, dirRules).sw, 0x9000);
-    ASSERT_EQ(c.createPin(2, 2, kProgramUserPin).sw, 0x9000);
-    ASSERT_EQ(c.createPin(1, 1, kProgramAdminPin).sw, 0x9000);
-    ASSERT_EQ(c.createDirectory(0x0001, dirRules).sw, 0x9000);
-    ASSERT_EQ(c.selectParent().sw, 0x9000);
-    ASSERT_EQ(c.createDirectory(0x0002, dirRules).sw, 0x9000);
-    ASSERT_EQ(c.selectParent().sw, 0x9000);
-    ASSERT_EQ(c.selectParent().sw, 0x9000);
-    ASSERT_EQ(c.createDirectory(0x0001, dirRules).sw, 0x9000);
-    ASSERT_EQ(c.endInit().sw, 0x9000);
+    buildSystemLayout(c, kProgramUserPin, kProgramAdminPin);
     EXPECT_EQ(token.state(), TokenState::ready(3));
 }
 
