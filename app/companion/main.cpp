@@ -1,4 +1,4 @@
-// zkv-tokens: prints what the token store sees on every token present: the entry of the
+// zkv-tokenctl: prints what the token store sees on every token present: the entry of the
 // token list, its free memory and its boards with their sensors. The view is printed after
 // all sessions are done, so the store's progress lines on the same stream come before it.
 
