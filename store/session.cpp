@@ -3,7 +3,6 @@
 #include <PCSC/winscard.h>
 
 #include <array>
-#include <iostream>
 
 #include "card/database.h"
 
@@ -24,6 +23,19 @@ static_assert(TokenCredentials::kFactoryAdminPin.start +
               TokenCredentials::kSize);
 
 constexpr std::uint32_t kLockWaitMs = 500;
+
+std::FILE* progressStream = stdout;
+std::FILE* errorStream = stderr;
+
+// One whole line on stream (nothing when there is no stream), flushed at once so that the
+// lines of the two streams keep their order for whoever reads both.
+void writeLine(std::FILE* stream, std::string_view prefix, std::string_view text) {
+    if (stream == nullptr) return;
+    std::fwrite(prefix.data(), 1, prefix.size(), stream);
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
 
 // Logs out whatever login is on the token; the answer does not matter.
 void logOut(Token::Card& card) {
@@ -143,11 +155,16 @@ bool SendApdu(Token::ApduBasic& command, Token::Card& card) {
     return command.statusWord() == 0x9000;
 }
 
+void SetDiagnosticStreams(std::FILE* progress, std::FILE* errors) {
+    progressStream = progress;
+    errorStream = errors;
+}
+
 void RaiseTokenError(const std::string& message, std::int16_t code, std::int16_t status) {
-    std::cerr << "ERROR: " << message << '\n' << std::flush;
+    writeLine(errorStream, "ERROR: ", message);
     throw rtError(message, code, status);
 }
 
 void LogProgress(std::string_view text) {
-    std::cout << text << '\n' << std::flush;
+    writeLine(progressStream, "", text);
 }

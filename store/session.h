@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -88,9 +89,13 @@ class CardGuard {
 // exchange disconnects the connection and raises rtError code 2.
 bool SendApdu(Token::ApduBasic& command, Token::Card& card);
 
-// Writes "ERROR: " + message to the standard error stream and raises rtError.
+// Where the store's lines go: progress lines to progress, "ERROR: " lines to errors. A null
+// stream discards that kind of line. Until set they go to stdout and stderr.
+void SetDiagnosticStreams(std::FILE* progress, std::FILE* errors);
+
+// Writes "ERROR: " + message to the error stream and raises rtError.
 [[noreturn]] void RaiseTokenError(const std::string& message, std::int16_t code,
                                   std::int16_t status);
 
-// Writes one progress line to the standard output stream.
+// Writes one progress line to the progress stream.
 void LogProgress(std::string_view text);

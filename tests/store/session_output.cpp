@@ -2,16 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace sessiontest {
 
 CapturedOutput::CapturedOutput()
-    : oldOut_(std::cout.rdbuf(out_.rdbuf())), oldErr_(std::cerr.rdbuf(err_.rdbuf())) {}
+    : out_(open_memstream(&outText_, &outSize_)), err_(open_memstream(&errText_, &errSize_)) {
+    if (out_ == nullptr || err_ == nullptr) throw std::runtime_error("cannot capture output");
+    SetDiagnosticStreams(out_, err_);
+}
 
 CapturedOutput::~CapturedOutput() {
-    std::cout.rdbuf(oldOut_);
-    std::cerr.rdbuf(oldErr_);
+    SetDiagnosticStreams(stdout, stderr);
+    std::fclose(out_);
+    std::fclose(err_);
+    std::free(outText_);
+    std::free(errText_);
+}
+
+std::string CapturedOutput::out() const {
+    std::fflush(out_);
+    return std::string(outText_, outSize_);
+}
+
+std::string CapturedOutput::err() const {
+    std::fflush(err_);
+    return std::string(errText_, errSize_);
 }
 
 SessionRun runSession(LoginKind kind, std::uint16_t tokenNumber,

@@ -3,6 +3,7 @@
 // What a token session writes and raises, captured for the session tests.
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -15,7 +16,7 @@
 
 namespace sessiontest {
 
-// Redirects std::cout and std::cerr into buffers while it lives.
+// Sends the store's progress and error lines into buffers while it lives.
 class CapturedOutput {
   public:
     CapturedOutput();
@@ -23,14 +24,16 @@ class CapturedOutput {
     CapturedOutput(const CapturedOutput&) = delete;
     CapturedOutput& operator=(const CapturedOutput&) = delete;
 
-    std::string out() const { return out_.str(); }
-    std::string err() const { return err_.str(); }
+    std::string out() const;
+    std::string err() const;
 
   private:
-    std::ostringstream out_;
-    std::ostringstream err_;
-    std::streambuf* oldOut_;
-    std::streambuf* oldErr_;
+    char* outText_ = nullptr;
+    std::size_t outSize_ = 0;
+    char* errText_ = nullptr;
+    std::size_t errSize_ = 0;
+    std::FILE* out_;
+    std::FILE* err_;
 };
 
 // One run of a session: the failure it raised (if any), its lines and how long it took.
