@@ -1,0 +1,29 @@
+#pragma once
+
+// The program's application object. Create it instead of QApplication:
+//
+//   Gui::Application app(argc, argv);
+//   ... create the main window, show it ...
+//   return app.run();
+//
+// No exception crosses its event loop: one that escapes the handling of any event is shown
+// by the general error display (ui/error_display.h) and the program goes on.
+
+#include <QApplication>
+
+namespace Gui {
+
+class Application : public QApplication {
+    Q_OBJECT
+
+  public:
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Runs the event loop until the last window closes; a failure that escapes it is shown.
+    // Always returns 0.
+    int run();
+};
+
+}  // namespace Gui
