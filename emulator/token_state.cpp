@@ -2,12 +2,15 @@
 
 #include <stdexcept>
 
+#include "emulator/apdu.h"
+
 namespace emulator {
 
 namespace {
 
 constexpr std::uint16_t kSystemDirectory = 0x0000;
 constexpr std::uint16_t kNameFileId = 0x1000;
+constexpr std::uint16_t kMoistureMeterTableId = 0xFFFE;
 constexpr std::uint8_t kLevel1Mask = 0x42;  // protection level 1: rules 1 and 6
 constexpr std::uint8_t kLevel3Mask = 0x43;  // protection level 3: rules 0, 1 and 6
 
@@ -92,6 +95,21 @@ TokenState TokenState::ready(
         state.root->children.push_back(std::move(dir));
     }
     return state;
+}
+
+void addMoistureMeterTable(TokenState& state) {
+    if (!state.root) throw std::invalid_argument("a moisture-meter table needs a file system");
+    if (state.root->child(kMoistureMeterTableId))
+        throw std::invalid_argument("the token already holds a moisture-meter table");
+    // 32 calibration points: a sensor reading and the moisture in tenths of a percent, each a
+    // little-endian 16-bit number. Only the file's presence matters to this program.
+    Bytes table;
+    for (std::uint16_t point = 0; point < 32; ++point) {
+        appendLe16(table, static_cast<std::uint16_t>(1000 + 150 * point));
+        appendLe16(table, static_cast<std::uint16_t>(point * point * 2 + 5 * point));
+    }
+    state.root->children.push_back(Node::makeDataFile(
+        kMoistureMeterTableId, Rules::pinProtected(kLevel1Mask, kUserPin), std::move(table)));
 }
 
 std::uint32_t TokenState::usedMemory() const {

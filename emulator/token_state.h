@@ -72,6 +72,11 @@ class TokenState {
     bool operator==(const TokenState&) const = default;
 };
 
+// Adds a stand-in moisture-meter table, a data file FFFE in the root that the device's own tools
+// would put there. Throws std::invalid_argument when the token has no file system or already
+// holds that file.
+void addMoistureMeterTable(TokenState& state);
+
 // The PIN object the formatting procedure creates (number 1 or 2) with the given value.
 PinObject makeSystemPin(std::uint8_t number, const std::string& value);
 

@@ -26,6 +26,7 @@ int create(const CreateCommand& command) {
                        : command.kind == "factory"
                            ? TokenState::factory(command.id)
                            : TokenState::ready(command.id, command.name, command.boards);
+    if (command.moistureTable) addMoistureMeterTable(state);
     state.save(command.file);
     std::printf("created %s token 0x%08X in %s\n", command.kind.c_str(), command.id,
                 command.file.c_str());

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "emulator/cp1251.h"
+#include "emulator/sensor_words.h"
 #include "emulator/token_state.h"
 
 namespace emulator {
@@ -10,9 +11,12 @@ namespace emulator {
 const char kVtokenUsage[] =
     "usage:\n"
     "  vtoken create blank|factory|ready FILE [--id HEX] [--force]\n"
-    "         [--name TEXT] [--board N[:S1,S2...]]...   (--name and --board: ready only)\n"
+    "         [--name TEXT] [--board N[:S1,S2...]]... [--params N:S:W=V[,W=V...]]...\n"
+    "         [--moisture-table]   (all but --id and --force: ready only)\n"
     "  vtoken serve --port P --state FILE [--port P2 --state FILE2 ...]\n"
-    "Numbers are decimal or 0x-hex; --id is hex. Sensor files are 340 zero bytes.\n";
+    "Numbers are decimal or 0x-hex; --id is hex. Sensor files are 340 zero bytes\n"
+    "until --params sets words W of sensor S on board N (given by --board first): floats for\n"
+    "words 29 to 59, integers otherwise. --moisture-table adds a moisture-meter table (FFFE).\n";
 
 namespace {
 
@@ -71,6 +75,21 @@ void addBoard(const std::string& spec, CreateCommand& create) {
     }
 }
 
+// N:S:W=V[,W=V...] on a sensor that an earlier --board created.
+void setParams(const std::string& spec, CreateCommand& create) {
+    const auto first = spec.find(':');
+    const auto second = first == std::string::npos ? first : spec.find(':', first + 1);
+    if (second == std::string::npos)
+        throw std::invalid_argument("--params wants BOARD:SENSOR:WORDS: " + spec);
+    const std::uint16_t board = parseFileId(spec.substr(0, first), "board number");
+    const std::uint16_t sensor =
+        parseFileId(spec.substr(first + 1, second - first - 1), "sensor ID");
+    auto boardEntry = create.boards.find(board);
+    if (boardEntry == create.boards.end() || !boardEntry->second.count(sensor))
+        throw std::invalid_argument("--params names a sensor no earlier --board gave: " + spec);
+    setSensorWords(boardEntry->second.at(sensor), spec.substr(second + 1));
+}
+
 const std::string& valueOf(const std::vector<std::string>& args, std::size_t& i) {
     if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
     return args[++i];
@@ -86,18 +105,22 @@ CreateCommand parseCreate(const std::vector<std::string>& args) {
     }
     for (std::size_t i = 3; i < args.size(); ++i) {
         const std::string& option = args[i];
+        const bool readyOnly = option == "--name" || option == "--board" || option == "--params" ||
+                               option == "--moisture-table";
+        if (readyOnly && create.kind != "ready")
+            throw std::invalid_argument(option + " is for ready tokens only");
         if (option == "--id") {
             create.id =
                 static_cast<std::uint32_t>(parseNumber(valueOf(args, i), 16, 0xFFFFFFFF, "ID"));
         } else if (option == "--force") {
             create.force = true;
-        } else if (option == "--name" || option == "--board") {
-            if (create.kind != "ready")
-                throw std::invalid_argument(option + " is for ready tokens only");
-            if (option == "--board") {
-                addBoard(valueOf(args, i), create);
-                continue;
-            }
+        } else if (option == "--board") {
+            addBoard(valueOf(args, i), create);
+        } else if (option == "--params") {
+            setParams(valueOf(args, i), create);
+        } else if (option == "--moisture-table") {
+            create.moistureTable = true;
+        } else if (option == "--name") {
             const std::optional<std::string> name = utf8ToCp1251(valueOf(args, i));
             if (!name)
                 throw std::invalid_argument("name is not UTF-8 text that Windows-1251 can hold");

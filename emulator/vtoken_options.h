@@ -18,6 +18,7 @@ struct CreateCommand {
     std::uint32_t id = 1;
     std::string name;  // Windows-1251
     std::map<std::uint16_t, std::map<std::uint16_t, Bytes>> boards;
+    bool moistureTable = false;
     bool force = false;
 };
 

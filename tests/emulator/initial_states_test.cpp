@@ -55,6 +55,21 @@ TEST(InitialStates, ReadyWithoutNameHasNoNameFile) {
     EXPECT_FALSE(token.exists({0, 0, 0x1000}));
 }
 
+TEST(InitialStates, MoistureMeterTableSitsInTheRootAfterTheBoards) {
+    TokenState state = TokenState::ready(7, {}, Boards{{5, {}}});
+    const std::uint32_t freeBefore = state.freeMemory();
+    addMoistureMeterTable(state);
+    EXPECT_EQ(state.freeMemory(), freeBefore - (32 + 128));
+    EXPECT_THROW(addMoistureMeterTable(state), std::invalid_argument);
+    VirtualToken token(state);
+    TokenClient client(token);
+    EXPECT_EQ(client.list(), (std::vector<std::uint16_t>{0x0000, 5, 0xFFFE}));
+    EXPECT_EQ(token.fileContents({0xFFFE}).value_or(Bytes{}).size(), 128u);
+
+    TokenState blank = TokenState::blank(1);
+    EXPECT_THROW(addMoistureMeterTable(blank), std::invalid_argument);
+}
+
 TEST(InitialStates, ReadyRejectsWhatItCannotStore) {
     EXPECT_THROW(TokenState::ready(1, std::string(256, 'a')), std::invalid_argument);
     EXPECT_THROW(TokenState::ready(1, {}, Boards{{0x0000, {}}}), std::invalid_argument);

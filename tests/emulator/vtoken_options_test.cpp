@@ -36,6 +36,23 @@ TEST(VtokenOptions, Create) {
     EXPECT_TRUE(create.boards.at(0x10).empty());
 }
 
+TEST(VtokenOptions, ParamsFillSensorsGivenEarlierAndMoistureTableIsAFlag) {
+    const auto command =
+        parseVtokenArguments({"create", "ready", "t.json", "--board", "7:0x2000,0x2001", "--params",
+                              "7:0x2001:4=90", "--params", "0x7:8192:29=1.5", "--moisture-table"});
+    const auto& create = std::get<CreateCommand>(command);
+    EXPECT_TRUE(create.moistureTable);
+    Bytes expected(kSensorRecordSize, 0);
+    expected[16] = 90;
+    EXPECT_EQ(create.boards.at(7).at(0x2001), expected);
+    expected[16] = 0;
+    expected[118] = 0xC0;
+    expected[119] = 0x3F;
+    EXPECT_EQ(create.boards.at(7).at(0x2000), expected);
+    EXPECT_FALSE(
+        std::get<CreateCommand>(parseVtokenArguments({"create", "ready", "t.json"})).moistureTable);
+}
+
 TEST(VtokenOptions, Serve) {
     const auto command = parseVtokenArguments(
         {"serve", "--port", "35963", "--state", "a.json", "--port", "0x8C7C", "--state", "b.json"});
@@ -63,6 +80,15 @@ TEST(VtokenOptions, BadArgumentsAreRefused) {
         {"create", "ready", "t.json", "--name", "\xE4\xB8\xAD"},
         {"create", "ready", "t.json", "--name", std::string(256, 'a')},
         {"create", "ready", "t.json", "--colour"},
+        {"create", "ready", "t.json", "--params", "7:0x2000:4=1"},
+        {"create", "ready", "t.json", "--board", "7:0x2000", "--params", "7:0x2001:4=1"},
+        {"create", "ready", "t.json", "--board", "7:0x2000", "--params", "7:0x2000"},
+        {"create", "ready", "t.json", "--board", "7:0x2000", "--params", "7:0x2000:4=1.5"},
+        {"create", "ready", "t.json", "--board", "7:0x2000", "--params", "7:0x2000:"},
+        {"create", "ready", "t.json", "--params"},
+        {"create", "ready", "t.json", "--params", "7:0x2000:4=1", "--board", "7:0x2000"},
+        {"create", "factory", "t.json", "--moisture-table"},
+        {"create", "blank", "t.json", "--params", "7:0x2000:4=1"},
         {"serve"},
         {"serve", "--port", "1"},
         {"serve", "--port", "1", "--port", "2"},
