@@ -9,7 +9,7 @@
 #include <optional>
 
 // The decimal separator of the system's regional settings: "," on a Russian system, "." under
-// the C locale. Read afresh on every call.
+// the C locale.
 QString SystemDecimalSeparator();
 
 // Signed decimal text, "-7", "120".
