@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sensors/sensor_record.h"
 #include "ui/number_text.h"
@@ -28,6 +29,16 @@ bool SaveRecordToIniFile(const std::string& path, const SensorRecord& record,
 // section "Parameters"; nothing is shown.
 bool LoadRecordFromIniFile(const std::string& path, SensorRecord& destination,
                            const QString& separator = SystemDecimalSeparator());
+
+// The two steps of the file operations without the file: the new text of a file that held
+// existingText (empty for a new file) once record is written into it, and the record that a
+// file's text holds. std::nullopt for text that is no INI text or, when reading, has no section
+// "Parameters".
+std::optional<std::string> IniTextWithRecord(std::string_view existingText,
+                                             const SensorRecord& record,
+                                             const QString& separator = SystemDecimalSeparator());
+std::optional<SensorRecord> RecordFromIniText(std::string_view text,
+                                              const QString& separator = SystemDecimalSeparator());
 
 // The float value of one key: valueText is the key's text, std::nullopt when the key is
 // missing. Accepts either decimal separator and drops a trailing remark in parentheses
