@@ -7,9 +7,7 @@
 
 namespace Token {
 
-namespace {
-constexpr std::uint16_t kSuccess = 0x9000;
-}  // namespace
+namespace {}  // namespace
 
 std::uint32_t ApduBasic::received() const {
     return std::min<std::uint32_t>(static_cast<std::uint32_t>(answerLength_), answerBufferSize_);
@@ -111,7 +109,7 @@ namespace {
 // Sends the command; after a successful login or logout tells the other programs.
 LONG transmitAndAnnounce(ApduS& command, Card& card, bool broadcast, std::uint32_t parameter) {
     const LONG rc = command.ApduS::transmit(card);
-    if (rc == SCARD_S_SUCCESS && command.statusWord() == kSuccess && broadcast) {
+    if (rc == SCARD_S_SUCCESS && command.statusWord() == kStatusOk && broadcast) {
         postLoginLogoutMessage(parameter, 0);
     }
     return rc;

@@ -13,6 +13,9 @@ namespace Token {
 
 class Card;
 
+// The status word of a command the token carried out (90 00).
+inline constexpr std::uint16_t kStatusOk = 0x9000;
+
 // One command and its answer. A command object is built, sent once, read and destroyed.
 class ApduBasic {
   public:

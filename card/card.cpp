@@ -14,6 +14,14 @@ Card::~Card() {
     if (card_ != 0) disconnect(SCARD_LEAVE_CARD);
 }
 
+LONG Card::lockReader(const char* reader, DWORD timeoutMs) {
+    openLock(reader);
+    if (!lock_.isOpen()) return SCARD_S_SUCCESS;
+    if (!lock_.wait(timeoutMs)) return SCARD_E_TIMEOUT;
+    readerLockTaken_ = true;
+    return SCARD_S_SUCCESS;
+}
+
 LONG Card::connect(const char* reader, DWORD shareMode, DWORD preferredProtocols,
                    DWORD* activeProtocol) {
     DWORD local = 0;
@@ -25,7 +33,7 @@ LONG Card::connect(const char* reader, DWORD shareMode, DWORD preferredProtocols
     card_ = handle;
     protocol_ = *protocol;
     lockDepth_ = 0;
-    openLock(reader);
+    if (!lock_.isOpen() || lockedReader_ != reader) openLock(reader);
     return rc;
 }
 
@@ -39,15 +47,15 @@ LONG Card::disconnect(DWORD disposition) {
     return rc;
 }
 
-// Opens the reader's system-wide lock after a connect (or just closes it after a
-// disconnect). The lock is named after the reader's system name; readers that have none
-// (vpcd) use the PC/SC reader name instead, so every reader still has a stable lock.
+// Opens the system-wide lock of a reader (or just closes the open one when reader is null),
+// dropping any hold on the old one. The lock is named after the PC/SC reader name, the one
+// name of a reader that is known before connecting to it.
 void Card::openLock(const char* reader) {
     if (lock_.isOpen()) lock_.close();
-    if (card_ == 0) return;
-    CharString systemName;
-    const char* name = readerName(systemName, true) == SCARD_S_SUCCESS ? systemName.data() : reader;
-    if (name != nullptr) lock_.open(name);
+    readerLockTaken_ = false;
+    lockedReader_.clear();
+    if (reader == nullptr || !lock_.open(reader)) return;
+    lockedReader_ = reader;
 }
 
 LONG Card::beginTransaction() {
@@ -66,7 +74,9 @@ LONG Card::lock(DWORD timeoutMs) {
         ++lockDepth_;
         return SCARD_S_SUCCESS;
     }
-    if (lock_.isOpen() && !lock_.wait(timeoutMs)) return SCARD_E_TIMEOUT;
+    const bool taken = readerLockTaken_;
+    readerLockTaken_ = false;
+    if (!taken && lock_.isOpen() && !lock_.wait(timeoutMs)) return SCARD_E_TIMEOUT;
     const LONG rc = beginTransaction();
     if (rc != SCARD_S_SUCCESS) {
         if (lock_.isOpen()) lock_.release();

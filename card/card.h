@@ -2,6 +2,8 @@
 
 #include <PCSC/winscard.h>
 
+#include <string>
+
 #include "card/char_string.h"
 #include "card/contextable.h"
 #include "card/rtmutex.h"
@@ -19,8 +21,16 @@ class Card : public Contextable {
     Card(const Card&) = delete;
     Card& operator=(const Card&) = delete;
 
+    // Takes the reader's system-wide lock before connecting to it, waiting at most timeoutMs.
+    // A shared connect waits for as long as another connection holds a transaction on the
+    // reader, so a caller whose wait must end takes the lock first: the connect to the same
+    // reader keeps it, and the next lock() only begins the transaction. Returns 0, or
+    // SCARD_E_TIMEOUT when the lock was not obtained. A reader whose lock cannot be opened
+    // gives 0: the transaction alone then excludes others.
+    LONG lockReader(const char* reader, DWORD timeoutMs);
+
     // SCardConnect; on success remembers the active protocol and opens the reader's
-    // system-wide lock. activeProtocol may be null.
+    // system-wide lock (keeping one that lockReader took). activeProtocol may be null.
     LONG connect(const char* reader, DWORD shareMode, DWORD preferredProtocols,
                  DWORD* activeProtocol = nullptr);
     // SCardDisconnect; on success forgets the handle and closes the lock.
@@ -63,7 +73,9 @@ class Card : public Contextable {
     SCARDHANDLE card_ = 0;
     DWORD protocol_ = 0;
     RtMutex lock_;
+    std::string lockedReader_;  // the reader whose lock is open
     unsigned lockDepth_ = 0;
+    bool readerLockTaken_ = false;  // lockReader took the lock; the first lock() keeps it
 };
 
 }  // namespace Token

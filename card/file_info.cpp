@@ -22,18 +22,27 @@ struct Entry {
     std::uint32_t length;
 };
 
-// The first entry with this tag among the tag-length-value entries of content. An entry
-// whose value would run past the content ends the walk.
-bool findTag(const std::uint8_t* content, std::uint32_t size, std::uint8_t tag, Entry& found) {
+// Whether content is exactly a chain of tag-length-value entries: every value ends inside
+// it and nothing is left over. Checked before any tag is looked up, so that a broken chain
+// is never read as a description with tags missing.
+bool wellFormed(const std::uint8_t* content, std::uint32_t size) {
     std::uint32_t pos = 0;
-    while (size - pos >= 2) {
+    while (pos < size) {
+        if (size - pos < 2) return false;
         const std::uint32_t length = content[pos + 1];
         if (length > size - pos - 2) return false;
+        pos += 2 + length;
+    }
+    return true;
+}
+
+// The first entry with this tag among the tag-length-value entries of well-formed content.
+bool findTag(const std::uint8_t* content, std::uint32_t size, std::uint8_t tag, Entry& found) {
+    for (std::uint32_t pos = 0; pos < size; pos += 2 + content[pos + 1]) {
         if (content[pos] == tag) {
-            found = Entry{content + pos + 2, length};
+            found = Entry{content + pos + 2, content[pos + 1]};
             return true;
         }
-        pos += 2 + length;
     }
     return false;
 }
@@ -77,6 +86,7 @@ FileInfo FileInfo::parse(const std::uint8_t* d, std::uint32_t n) {
     }
     const std::uint8_t* content = d + 2;
     const std::uint32_t contentSize = d[1];
+    if (!wellFormed(content, contentSize)) throw BadBuffer();
 
     FileInfo info;
     const Entry descriptor = requireTag(content, contentSize, kDescriptorTag, 1);

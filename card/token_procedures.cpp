@@ -9,7 +9,6 @@
 namespace Token {
 namespace {
 
-constexpr std::uint16_t kOk = 0x9000;
 constexpr std::uint16_t kFileNotFound = 0x6A82;
 constexpr std::uint16_t kPlaceTaken = 0x6A89;
 
@@ -38,7 +37,7 @@ class Steps {
     Steps(Card& card, LONG* error, std::uint16_t* statusWord)
         : card_(card), error_(error), statusWord_(statusWord) {
         if (error_ != nullptr) *error_ = SCARD_S_SUCCESS;
-        if (statusWord_ != nullptr) *statusWord_ = kOk;
+        if (statusWord_ != nullptr) *statusWord_ = kStatusOk;
     }
 
     Card& card() { return card_; }
@@ -53,7 +52,7 @@ class Steps {
     // Sends the command; any status word but 9000 stops.
     void expectOk(ApduBasic& command) {
         const std::uint16_t sw = send(command);
-        if (sw != kOk) stopWithStatus(sw);
+        if (sw != kStatusOk) stopWithStatus(sw);
     }
 
     [[noreturn]] void stopWithError(LONG code) {
@@ -206,7 +205,7 @@ std::vector<std::uint8_t> readNameFile(Steps& steps) {
     SelectFileApdu select(selectParams(0x08, 0x04, kNameFilePath, sizeof kNameFilePath));
     const std::uint16_t sw = steps.send(select);
     if (sw == kFileNotFound) throw BadTokenNameFile{};
-    if (sw != kOk) steps.stopWithStatus(sw);
+    if (sw != kStatusOk) steps.stopWithStatus(sw);
 
     const FileInfo info = FileInfo::fromSelectAnswer(select);
     if (info.size <= 4) throw BadTokenNameFile{};
@@ -277,7 +276,7 @@ void setNameSteps(Steps& steps, const std::uint8_t* name, std::uint8_t length) {
     steps.expectOk(directory);
 
     SelectFileApdu file(selectParams(0x02, 0x04, kNameFileIdBytes, sizeof kNameFileIdBytes));
-    if (steps.send(file) == kOk) {
+    if (steps.send(file) == kStatusOk) {
         try {
             checkSelectedNameFile(steps, file);
         } catch (const BadTokenNameFile&) {
@@ -287,7 +286,7 @@ void setNameSteps(Steps& steps, const std::uint8_t* name, std::uint8_t length) {
 
     DeleteFileApdu remove(kNameFileId);
     const std::uint16_t removed = steps.send(remove);
-    if (removed != kOk && removed != kFileNotFound) steps.stopWithStatus(removed);
+    if (removed != kStatusOk && removed != kFileNotFound) steps.stopWithStatus(removed);
 
     CreateFileApdu create(
         FileInfo(kNameFileId, AccessRules(1), static_cast<std::uint16_t>(length + kNameOffset)));
@@ -320,7 +319,7 @@ bool setTokenName(Card& card, const char* name, LONG* error, std::uint16_t* stat
     if (name == nullptr || length > kMaxNameLength) {
         // The length byte cannot hold it; refuse before touching the token.
         if (error != nullptr) *error = SCARD_E_INVALID_PARAMETER;
-        if (statusWord != nullptr) *statusWord = kOk;
+        if (statusWord != nullptr) *statusWord = kStatusOk;
         return false;
     }
     return runLocked(card, error, statusWord, [&](Steps& steps) {

@@ -10,18 +10,11 @@
 #include "card/context.h"
 #include "card/exception.h"
 #include "card/token_procedures.h"
+#include "store/failures.h"
 #include "store/session.h"
 #include "store/text_codec.h"
 
 namespace {
-
-constexpr char kLoginFailure[] = "Ошибка токена: ошибка авторизации";
-constexpr std::int16_t kLoginFailureCode = 8;
-constexpr char kNameCharacterFailure[] =
-    "Ошибка токена: имя содержит символы, недопустимые для токена";
-constexpr std::int16_t kNameCharacterFailureCode = 20;
-constexpr char kNameFileFailure[] = "Ошибка токена: ошибка создания файла";
-constexpr std::int16_t kNameFileFailureCode = 14;
 
 constexpr std::uint8_t kAdminReference = 1;
 constexpr std::uint8_t kUserReference = 2;
@@ -50,7 +43,7 @@ bool setPin(Token::Card& card, std::uint8_t reference, CredentialField field) {
 std::string tokenPin(std::string_view typed) {
     std::optional<std::string> pin = Utf8ToCp1251(typed);
     if (!pin || pin->size() > kMaxPinBytes) {
-        RaiseTokenError(kLoginFailure, kLoginFailureCode, 0);
+        RaiseTokenError(failure::kLoginRefused);
     }
     return *pin;
 }
@@ -67,31 +60,30 @@ void logInAsAdministrator(Token::Card& card, const std::optional<std::string>& t
                        static_cast<std::uint8_t>(typedPin->size()));
     } else {
         answer = logIn(card, TokenCredentials::kAdminPassword);
-        if (answer != 0x9000) answer = logIn(card, TokenCredentials::kFactoryAdminPin);
+        if (answer != Token::kStatusOk) answer = logIn(card, TokenCredentials::kFactoryAdminPin);
     }
-    if (answer != 0x9000 && answer != kNoSuchPin) {
-        RaiseTokenError(kLoginFailure, kLoginFailureCode, 0);
+    if (answer != Token::kStatusOk && answer != kNoSuchPin) {
+        RaiseTokenError(failure::kLoginRefused);
     }
 }
 
 void formatLoggedIn(Token::Card& card) {
     LONG error = SCARD_S_SUCCESS;
-    std::uint16_t statusWord = 0x9000;
+    std::uint16_t statusWord = Token::kStatusOk;
     if (!Token::initToken(card, &error, &statusWord)) {
-        RaiseTokenError("Ошибка токена: ошибка форматирования токена", 15,
-                        static_cast<std::int16_t>(statusWord));
+        RaiseTokenError(failure::kFormatFailed, static_cast<std::int16_t>(statusWord));
     }
 
     LogProgress("Logging out");
     Token::ResetAccessRightsApdu logout(0);
-    if (!SendApdu(logout, card)) RaiseTokenError("Ошибка токена: ошибка сброса токена", 11, 0);
+    if (!SendApdu(logout, card)) RaiseTokenError(failure::kResetFailed);
 
-    if (logIn(card, TokenCredentials::kFactoryAdminPin) != 0x9000) {
-        RaiseTokenError(kLoginFailure, kLoginFailureCode, 0);
+    if (logIn(card, TokenCredentials::kFactoryAdminPin) != Token::kStatusOk) {
+        RaiseTokenError(failure::kLoginRefused);
     }
     if (!setPin(card, kAdminReference, TokenCredentials::kAdminPassword) ||
         !setPin(card, kUserReference, TokenCredentials::kUserPassword)) {
-        RaiseTokenError("Ошибка токена: ошибка смены PIN", 16, 0);
+        RaiseTokenError(failure::kPinChangeFailed);
     }
 }
 
@@ -99,10 +91,10 @@ void formatLoggedIn(Token::Card& card) {
 std::string tokenName(const std::string& nameUtf8) {
     std::optional<std::string> name = Utf8ToCp1251(nameUtf8);
     if (!name || name->find('\0') != std::string::npos) {
-        RaiseTokenError(kNameCharacterFailure, kNameCharacterFailureCode, 0);
+        RaiseTokenError(failure::kNameCharacters);
     }
     if (name->size() > kMaxNameBytes) {
-        RaiseTokenError(kNameFileFailure, kNameFileFailureCode, 0);
+        RaiseTokenError(failure::kCreateFailed);
     }
     return *name;
 }
@@ -142,7 +134,7 @@ void WriteTokenName(const std::string& nameUtf8, std::uint16_t tokenNumber) {
     Token::Context context;
     CardGuard guard = OpenTokenSession(LoginKind::User, context, tokenNumber);
     LONG error = SCARD_S_SUCCESS;
-    std::uint16_t statusWord = 0x9000;
+    std::uint16_t statusWord = Token::kStatusOk;
     bool written = false;
     try {
         written = Token::setTokenName(guard.card(), name.c_str(), &error, &statusWord);
@@ -151,7 +143,10 @@ void WriteTokenName(const std::string& nameUtf8, std::uint16_t tokenNumber) {
     }
     if (written) return;
     if (error != SCARD_S_SUCCESS) {
-        RaiseTokenError("Ошибка токена: ошибка коммуникации с токеном", 2, 0);
+        // As after any failed exchange the connection is closed first, so that ending the
+        // session does not try to log out of a token that cannot be reached.
+        guard.card().disconnect(SCARD_LEAVE_CARD);
+        RaiseTokenError(failure::kCommunication);
     }
-    RaiseTokenError(kNameFileFailure, kNameFileFailureCode, static_cast<std::int16_t>(statusWord));
+    RaiseTokenError(failure::kCreateFailed, static_cast<std::int16_t>(statusWord));
 }

@@ -11,15 +11,14 @@
 #include "card/database.h"
 #include "card/exception.h"
 #include "card/token_procedures.h"
+#include "store/failures.h"
 #include "store/session.h"
+#include "store/session_steps.h"
 #include "store/text_codec.h"
 
 namespace {
 
 constexpr char kUnreadableEntry[] = "неопознанный токен - форматировать";
-constexpr char kIdFailure[] = "Ошибка токена: не удалось считать ID токена";
-constexpr char kFreeSpaceFailure[] = "Ошибка токена: не удалось определить свободное пространство";
-constexpr std::int16_t kPropertyFailureCode = 19;
 
 constexpr std::uint8_t kPropertyLength = 4;
 constexpr std::size_t kNameBufferSize = 60;
@@ -27,18 +26,18 @@ constexpr std::size_t kNameBufferSize = 60;
 // Sends a 4-byte GET DATA command and takes its answer low byte first. A failed exchange,
 // a status word other than 90 00 or a short answer raises code 19 with the given message.
 template <typename Command>
-std::uint32_t readProperty(Token::Card& card, const char* failure) {
+std::uint32_t readProperty(Token::Card& card, const StoreFailure& failure) {
     Command command(kPropertyLength);
     bool answered = false;
     try {
         answered = SendApdu(command, card);
     } catch (const rtError&) {
-        RaiseTokenError(failure, kPropertyFailureCode, 0);
+        RaiseTokenError(failure, 0);
     } catch (const Token::Exception&) {
-        RaiseTokenError(failure, kPropertyFailureCode, 0);
+        RaiseTokenError(failure, 0);
     }
     if (!answered || command.responseLength() < kPropertyLength) {
-        RaiseTokenError(failure, kPropertyFailureCode, answered ? 1 : 0);
+        RaiseTokenError(failure, answered ? 1 : 0);
     }
     const std::uint8_t* bytes = command.responseData();
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
@@ -46,7 +45,7 @@ std::uint32_t readProperty(Token::Card& card, const char* failure) {
 }
 
 template <typename Command>
-std::uint32_t readTokenProperty(std::uint16_t tokenNumber, const char* failure) {
+std::uint32_t readTokenProperty(std::uint16_t tokenNumber, const StoreFailure& failure) {
     Token::Context context;
     CardGuard guard = OpenTokenSession(LoginKind::None, context, tokenNumber);
     return readProperty<Command>(guard.card(), failure);
@@ -71,7 +70,8 @@ std::string describeToken(std::uint16_t tokenNumber) {
     try {
         Token::Context context;
         CardGuard guard = OpenTokenSession(LoginKind::None, context, tokenNumber);
-        std::string entry = idText(readProperty<Token::GetTokenIdApdu>(guard.card(), kIdFailure));
+        std::string entry =
+            idText(readProperty<Token::GetTokenIdApdu>(guard.card(), failure::kIdUnreadable));
         entry += nameText(guard.card());
         return entry;
     } catch (const rtError&) {
@@ -85,15 +85,9 @@ std::string describeToken(std::uint16_t tokenNumber) {
 
 std::vector<std::string> EnumerateTokens() {
     Token::Context context;
-    LogProgress("Establish resource-manger context");
-    if (context.establish(SCARD_SCOPE_USER) != SCARD_S_SUCCESS) {
-        RaiseTokenError("Ошибка токена: не удалось найти менеджер ресурсов", 3, 0);
-    }
+    session_steps::establishContext(context);
     Token::Database snapshot(context.getContext());
-    LogProgress("Snapshot tokens in the system");
-    if (snapshot.refresh() != SCARD_S_SUCCESS) {
-        RaiseTokenError("Ошибка токена: не удалось получить список токенов", 4, 0);
-    }
+    session_steps::takeSnapshot(snapshot);
 
     std::vector<std::string> entries;
     std::uint32_t cursor = 0;
@@ -104,9 +98,10 @@ std::vector<std::string> EnumerateTokens() {
 }
 
 std::uint32_t ReadTokenId(std::uint16_t tokenNumber) {
-    return readTokenProperty<Token::GetTokenIdApdu>(tokenNumber, kIdFailure);
+    return readTokenProperty<Token::GetTokenIdApdu>(tokenNumber, failure::kIdUnreadable);
 }
 
 std::uint32_t ReadTokenFreeSpace(std::uint16_t tokenNumber) {
-    return readTokenProperty<Token::GetTokenFreememApdu>(tokenNumber, kFreeSpaceFailure);
+    return readTokenProperty<Token::GetTokenFreememApdu>(tokenNumber,
+                                                         failure::kFreeSpaceUnreadable);
 }

@@ -9,6 +9,7 @@
 #include "card/apdu.h"
 #include "card/card.h"
 #include "card/context.h"
+#include "store/failures.h"
 #include "store/session.h"
 
 namespace {
@@ -24,24 +25,10 @@ constexpr std::size_t kMaxFileSize = 0xFFFF;
 constexpr int kDirectoryProtection = 3;
 constexpr int kDataFileProtection = 1;
 
-const std::string kDataFileNotFound = "Ошибка токена: файл с данными не найден";
-const std::string kReadFailed = "Ошибка токена: ошибка чтения данных из файла";
-const std::string kWriteFailed = "Ошибка токена: ошибка записи данных в файл";
-const std::string kDeleteFailed = "Ошибка токена: ошибка удаления файла";
-const std::string kNoWorkingDirectory = "Ошибка токена: отсутствует рабочая директория";
-const std::string kCreateFailed = "Ошибка токена: ошибка создания файла";
-
-constexpr std::int16_t kDataFileNotFoundCode = 9;
-constexpr std::int16_t kReadWriteFailedCode = 10;
-constexpr std::int16_t kDeleteFailedCode = 12;
-constexpr std::int16_t kNoWorkingDirectoryCode = 13;
-constexpr std::int16_t kCreateFailedCode = 14;
-
 // Refuses, before any session opens, a path the operation cannot work on: fewer FileIds than
 // it needs, or more than one SELECT can carry.
-void requirePathLength(const FilePath& path, std::size_t minimum, const std::string& message,
-                       std::int16_t code) {
-    if (path.count() < minimum || path.count() > kMaxPathIds) RaiseTokenError(message, code, 0);
+void requirePathLength(const FilePath& path, std::size_t minimum, const StoreFailure& failure) {
+    if (path.count() < minimum || path.count() > kMaxPathIds) RaiseTokenError(failure);
 }
 
 // FileIds travel low byte first.
@@ -93,15 +80,15 @@ FilePath FilePath::parent() const {
 }
 
 std::vector<FileId> ListDirectory(const FilePath& path, std::uint16_t tokenNumber) {
-    requirePathLength(path, 0, kNoWorkingDirectory, kNoWorkingDirectoryCode);
+    requirePathLength(path, 0, failure::kNoWorkingDirectory);
     Token::Context context;
     CardGuard session = OpenTokenSession(LoginKind::None, context, tokenNumber);
     Token::Card& card = session.card();
     const auto directory = selectPath(path);
     if (!SendApdu(*directory, card)) {
-        RaiseTokenError(kNoWorkingDirectory, kNoWorkingDirectoryCode, 0);
+        RaiseTokenError(failure::kNoWorkingDirectory);
     }
-    if (namesDataFile(*directory)) RaiseTokenError(kNoWorkingDirectory, kNoWorkingDirectoryCode, 1);
+    if (namesDataFile(*directory)) RaiseTokenError(failure::kNoWorkingDirectory, 1);
 
     std::vector<FileId> ids;
     auto step =
@@ -129,7 +116,7 @@ std::vector<FileId> ListDirectory(const FilePath& path, std::uint16_t tokenNumbe
 }
 
 bool MakeDirectory(const FilePath& path, std::uint16_t tokenNumber) {
-    requirePathLength(path, 1, kNoWorkingDirectory, kNoWorkingDirectoryCode);
+    requirePathLength(path, 1, failure::kNoWorkingDirectory);
     Token::Context context;
     CardGuard session = OpenTokenSession(LoginKind::User, context, tokenNumber);
     Token::Card& card = session.card();
@@ -138,28 +125,28 @@ bool MakeDirectory(const FilePath& path, std::uint16_t tokenNumber) {
         return false;
     }
     if (!select(path.parent(), card)) {
-        RaiseTokenError(kNoWorkingDirectory, kNoWorkingDirectoryCode, 0);
+        RaiseTokenError(failure::kNoWorkingDirectory);
     }
     Token::CreateFileApdu create(
         Token::FileInfo(path.last(), Token::AccessRules(kDirectoryProtection)));
-    if (!SendApdu(create, card)) RaiseTokenError(kCreateFailed, kCreateFailedCode, 0);
+    if (!SendApdu(create, card)) RaiseTokenError(failure::kCreateFailed);
     LogProgress("Created");
     return true;
 }
 
 std::size_t ReadDataFile(const FilePath& path, std::uint8_t* buffer, std::size_t capacity,
                          std::uint16_t tokenNumber) {
-    requirePathLength(path, 1, kDataFileNotFound, kDataFileNotFoundCode);
+    requirePathLength(path, 1, failure::kDataFileNotFound);
     if (buffer == nullptr && capacity > 0) {
-        RaiseTokenError(kReadFailed, kReadWriteFailedCode, 0);
+        RaiseTokenError(failure::kReadFailed);
     }
     Token::Context context;
     CardGuard session = OpenTokenSession(LoginKind::User, context, tokenNumber);
     Token::Card& card = session.card();
     const auto selected = selectPath(path);
-    if (!SendApdu(*selected, card)) RaiseTokenError(kDataFileNotFound, kDataFileNotFoundCode, 0);
+    if (!SendApdu(*selected, card)) RaiseTokenError(failure::kDataFileNotFound);
     const Token::FileInfo file = Token::FileInfo::fromSelectAnswer(*selected);
-    if (!file.isDataFile()) RaiseTokenError(kDataFileNotFound, kDataFileNotFoundCode, 1);
+    if (!file.isDataFile()) RaiseTokenError(failure::kDataFileNotFound, 1);
 
     const std::size_t wanted = std::min<std::size_t>(capacity, file.size);
     std::size_t offset = 0;
@@ -168,7 +155,7 @@ std::size_t ReadDataFile(const FilePath& path, std::uint8_t* buffer, std::size_t
         // Le 0 asks for 256 bytes.
         Token::ReadBinaryApdu read(static_cast<std::uint16_t>(offset),
                                    static_cast<std::uint8_t>(piece));
-        if (!SendApdu(read, card)) RaiseTokenError(kReadFailed, kReadWriteFailedCode, 0);
+        if (!SendApdu(read, card)) RaiseTokenError(failure::kReadFailed);
         // A token that answers more than was asked must not write past the piece.
         const std::size_t received = std::min<std::size_t>(read.responseLength(), piece);
         if (received == 0) break;
@@ -180,26 +167,26 @@ std::size_t ReadDataFile(const FilePath& path, std::uint8_t* buffer, std::size_t
 
 bool WriteDataFile(const FilePath& path, const std::uint8_t* data, std::size_t length,
                    std::uint16_t tokenNumber) {
-    requirePathLength(path, 2, kNoWorkingDirectory, kNoWorkingDirectoryCode);
-    if (length > kMaxFileSize) RaiseTokenError(kCreateFailed, kCreateFailedCode, 0);
-    if (data == nullptr && length > 0) RaiseTokenError(kWriteFailed, kReadWriteFailedCode, 0);
+    requirePathLength(path, 2, failure::kNoWorkingDirectory);
+    if (length > kMaxFileSize) RaiseTokenError(failure::kCreateFailed);
+    if (data == nullptr && length > 0) RaiseTokenError(failure::kWriteFailed);
     Token::Context context;
     CardGuard session = OpenTokenSession(LoginKind::User, context, tokenNumber);
     Token::Card& card = session.card();
     if (select(path, card)) {
         LogProgress("File located");
-        if (!deleteSelected(card)) RaiseTokenError(kDeleteFailed, kDeleteFailedCode, 0);
+        if (!deleteSelected(card)) RaiseTokenError(failure::kDeleteFailed);
         LogProgress("File delated");
     } else {
         LogProgress("File not located");
     }
     if (!select(path.parent(), card)) {
-        RaiseTokenError(kNoWorkingDirectory, kNoWorkingDirectoryCode, 0);
+        RaiseTokenError(failure::kNoWorkingDirectory);
     }
     LogProgress("Folder selected");
     Token::CreateFileApdu create(Token::FileInfo(
         path.last(), Token::AccessRules(kDataFileProtection), static_cast<std::uint16_t>(length)));
-    if (!SendApdu(create, card)) RaiseTokenError(kCreateFailed, kCreateFailedCode, 0);
+    if (!SendApdu(create, card)) RaiseTokenError(failure::kCreateFailed);
     LogProgress("Created");
 
     for (std::size_t offset = 0; offset < length;) {
@@ -207,19 +194,19 @@ bool WriteDataFile(const FilePath& path, const std::uint8_t* data, std::size_t l
         // Length 0 carries 256 bytes.
         Token::UpdateBinaryApdu update(static_cast<std::uint16_t>(offset), data + offset,
                                        static_cast<std::uint8_t>(piece));
-        if (!SendApdu(update, card)) RaiseTokenError(kWriteFailed, kReadWriteFailedCode, 0);
+        if (!SendApdu(update, card)) RaiseTokenError(failure::kWriteFailed);
         offset += piece;
     }
     return true;
 }
 
 bool DeleteTokenFile(const FilePath& path, std::uint16_t tokenNumber) {
-    requirePathLength(path, 1, kDataFileNotFound, kDataFileNotFoundCode);
+    requirePathLength(path, 1, failure::kDataFileNotFound);
     Token::Context context;
     CardGuard session = OpenTokenSession(LoginKind::User, context, tokenNumber);
     Token::Card& card = session.card();
-    if (!select(path, card)) RaiseTokenError(kDataFileNotFound, kDataFileNotFoundCode, 0);
-    if (!deleteSelected(card)) RaiseTokenError(kDeleteFailed, kDeleteFailedCode, 0);
+    if (!select(path, card)) RaiseTokenError(failure::kDataFileNotFound);
+    if (!deleteSelected(card)) RaiseTokenError(failure::kDeleteFailed);
     LogProgress("File delated");
     return true;
 }

@@ -5,6 +5,8 @@
 #include <array>
 
 #include "card/database.h"
+#include "store/failures.h"
+#include "store/session_steps.h"
 
 namespace {
 
@@ -43,6 +45,11 @@ void logOut(Token::Card& card) {
     SendApdu(logout, card);
 }
 
+void logLockAttempt() {
+    LogProgress("Locking token");
+    LogProgress("Trying to lock token in 3 seconds...");
+}
+
 }  // namespace
 
 const std::uint8_t* TokenCredentials::data(CredentialField field) {
@@ -69,59 +76,61 @@ void CardGuard::close() noexcept {
     } catch (...) {
         // The connection is gone; releasing and deleting it below is all that is left.
     }
-    card_->unlock(SCARD_LEAVE_CARD);
-    card_->disconnect(SCARD_LEAVE_CARD);
+    // A connection that a failed exchange already closed is only deleted.
+    if (card_->handle() != 0) {
+        card_->unlock(SCARD_LEAVE_CARD);
+        card_->disconnect(SCARD_LEAVE_CARD);
+    }
     card_.reset();
 }
 
-CardGuard OpenTokenSession(LoginKind kind, Token::Context& context, std::uint16_t tokenNumber) {
+namespace session_steps {
+
+void establishContext(Token::Context& context) {
     LogProgress("Establish resource-manger context");
     if (context.establish(SCARD_SCOPE_USER) != SCARD_S_SUCCESS) {
-        RaiseTokenError("Ошибка токена: не удалось найти менеджер ресурсов", 3, 0);
+        RaiseTokenError(failure::kNoResourceManager);
     }
+}
 
-    std::string readerName;
-    {
-        Token::Database snapshot(context.getContext());
-        LogProgress("Snapshot tokens in the system");
-        if (snapshot.refresh() != SCARD_S_SUCCESS) {
-            RaiseTokenError("Ошибка токена: не удалось получить список токенов", 4, 0);
-        }
-        std::uint32_t first = 0;
-        if (snapshot.nextReader(first) == nullptr) {
-            RaiseTokenError("Ошибка токена: не найдено доступного токена", 18, 0);
-        }
-        std::uint32_t position = tokenNumber;
-        const char* name = snapshot.nextReader(position);
-        if (name == nullptr) {
-            RaiseTokenError("Ошибка токена: не найден токен с данным номером", 5, 0);
-        }
-        readerName = name;
-    }
+void takeSnapshot(Token::Database& snapshot) {
+    LogProgress("Snapshot tokens in the system");
+    if (snapshot.refresh() != SCARD_S_SUCCESS) RaiseTokenError(failure::kNoReaderList);
+}
 
-    LogProgress("Connect to the token in '" + readerName + "' reader");
+std::string readerOf(const Token::Database& snapshot, std::uint16_t tokenNumber) {
+    std::uint32_t first = 0;
+    if (snapshot.nextReader(first) == nullptr) RaiseTokenError(failure::kNoTokenPresent);
+    std::uint32_t position = tokenNumber;
+    const char* name = snapshot.nextReader(position);
+    if (name == nullptr) RaiseTokenError(failure::kNoSuchToken);
+    return name;
+}
+
+CardGuard connectLocked(Token::Context& context, const std::string& reader) {
+    LogProgress("Connect to the token in '" + reader + "' reader");
     auto card = std::make_unique<Token::Card>(context.getContext());
-    if (card->connect(readerName.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
+    // The lines keep the order of a connect followed by a lock whatever the outcome, so a
+    // refused connect still ends at its "Connect" line.
+    if (card->lockReader(reader.c_str(), kLockWaitMs) != SCARD_S_SUCCESS) {
+        logLockAttempt();
+        RaiseTokenError(failure::kLockTimeout);
+    }
+    if (card->connect(reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
                       nullptr) != SCARD_S_SUCCESS) {
-        RaiseTokenError("Ошибка токена: токен не исправен", 6, 0);
+        RaiseTokenError(failure::kFaultyToken);
     }
-
-    LogProgress("Locking token");
-    LogProgress("Trying to lock token in 3 seconds...");
-    // Until the lock is held the token belongs to whoever holds it: a failure here only
-    // disconnects (the card's destructor) and must not log anybody out.
+    logLockAttempt();
     const LONG locked = card->lock(kLockWaitMs);
-    if (locked == SCARD_E_TIMEOUT) {
-        RaiseTokenError("Ошибка токена: таймаут попытки блокировки", 17, 0);
-    }
-    if (locked != SCARD_S_SUCCESS) {
-        RaiseTokenError("Ошибка токена: не удается блокировать токен", 7, 0);
-    }
-
-    CardGuard session(std::move(card));
+    if (locked == SCARD_E_TIMEOUT) RaiseTokenError(failure::kLockTimeout);
+    if (locked != SCARD_S_SUCCESS) RaiseTokenError(failure::kLockFailed);
     LogProgress("Token locked");
+    return CardGuard(std::move(card));
+}
+
+void logIn(Token::Card& card, LoginKind kind) {
     LogProgress("Logging out");
-    logOut(session.card());
+    logOut(card);
 
     LogProgress("Logging in to token as ZurAZ");
     CredentialField password;
@@ -136,23 +145,34 @@ CardGuard OpenTokenSession(LoginKind kind, Token::Context& context, std::uint16_
             reference = 2;
             break;
         default:
-            return session;
+            return;
     }
-
     Token::VerifyApdu login(reference, TokenCredentials::data(password), password.length, 0);
-    if (!SendApdu(login, session.card())) {
-        RaiseTokenError("Ошибка токена: ошибка авторизации", 8, 0);
-    }
+    if (!SendApdu(login, card)) RaiseTokenError(failure::kLoginRefused);
     LogProgress("Logged in");
+}
+
+}  // namespace session_steps
+
+CardGuard OpenTokenSession(LoginKind kind, Token::Context& context, std::uint16_t tokenNumber) {
+    session_steps::establishContext(context);
+    std::string reader;
+    {
+        Token::Database snapshot(context.getContext());
+        session_steps::takeSnapshot(snapshot);
+        reader = session_steps::readerOf(snapshot, tokenNumber);
+    }
+    CardGuard session = session_steps::connectLocked(context, reader);
+    session_steps::logIn(session.card(), kind);
     return session;
 }
 
 bool SendApdu(Token::ApduBasic& command, Token::Card& card) {
     if (command.transmit(card) != SCARD_S_SUCCESS) {
         card.disconnect(SCARD_LEAVE_CARD);
-        RaiseTokenError("Ошибка токена: ошибка коммуникации с токеном", 2, 0);
+        RaiseTokenError(failure::kCommunication);
     }
-    return command.statusWord() == 0x9000;
+    return command.statusWord() == Token::kStatusOk;
 }
 
 void SetDiagnosticStreams(std::FILE* progress, std::FILE* errors) {
@@ -163,6 +183,10 @@ void SetDiagnosticStreams(std::FILE* progress, std::FILE* errors) {
 void RaiseTokenError(const std::string& message, std::int16_t code, std::int16_t status) {
     writeLine(errorStream, "ERROR: ", message);
     throw rtError(message, code, status);
+}
+
+void RaiseTokenError(const StoreFailure& failure, std::int16_t status) {
+    RaiseTokenError(std::string(failure.message), failure.code, status);
 }
 
 void LogProgress(std::string_view text) {

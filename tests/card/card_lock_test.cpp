@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "card/apdu.h"
@@ -111,6 +112,29 @@ TEST_F(CardLock, AnotherProcessHoldingTheReaderLock) {
     EXPECT_TRUE(excludedForOthers());
     EXPECT_EQ(first.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
     EXPECT_EQ(holder.exitCode(), 0);
+}
+
+TEST_F(CardLock, ReaderLockTakenBeforeConnecting) {
+    Token::Card early(context.getContext());
+    ASSERT_EQ(early.lockReader(rig::readerName(0).c_str(), 0), SCARD_S_SUCCESS);
+    EXPECT_EQ(first.lock(100), SCARD_E_TIMEOUT);
+    ASSERT_EQ(connect(early), SCARD_S_SUCCESS);
+    // The first lock keeps the hold it took and adds only the transaction: one unlock frees.
+    ASSERT_EQ(early.lock(0), SCARD_S_SUCCESS);
+    EXPECT_TRUE(excludedForOthers());
+    EXPECT_EQ(early.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+    EXPECT_TRUE(freeForOthers());
+    EXPECT_EQ(first.lock(100), SCARD_S_SUCCESS);
+    EXPECT_EQ(first.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+
+    // A card that took the lock and never connected gives it back when it goes.
+    auto abandoned = std::make_unique<Token::Card>(context.getContext());
+    ASSERT_EQ(abandoned->lockReader(rig::readerName(0).c_str(), 0), SCARD_S_SUCCESS);
+    Token::Card late(context.getContext());
+    EXPECT_EQ(late.lockReader(rig::readerName(0).c_str(), 100), SCARD_E_TIMEOUT);
+    abandoned.reset();
+    EXPECT_EQ(first.lock(100), SCARD_S_SUCCESS);
+    EXPECT_EQ(first.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
 }
 
 TEST_F(CardLock, ReadersAreLockedIndependently) {

@@ -231,14 +231,23 @@ TEST_F(Protocol, ReaderSystemName) {
     }
 }
 
-TEST_F(Protocol, ReaderLockIsNamedAfterTheSystemNameWhenThereIsOne) {
+// The lock is taken before connecting, when only the PC/SC reader name is known, so it is
+// named after that name even where the reader reports a system name.
+TEST_F(Protocol, ReaderLockIsNamedAfterThePcscReaderName) {
     calls.systemName = std::string("usb:0a89/0030:libudev:0\0", 25);
     auto card = connected();
-    Token::RtMutex other;
-    ASSERT_TRUE(other.open("usb:0a89/0030:libudev:0"));
-    ASSERT_TRUE(other.wait(0));
+    Token::RtMutex bySystemName;
+    ASSERT_TRUE(bySystemName.open("usb:0a89/0030:libudev:0"));
+    ASSERT_TRUE(bySystemName.wait(0));
+    EXPECT_EQ(card->lock(100), SCARD_S_SUCCESS);
+    card->unlock(SCARD_LEAVE_CARD);
+    bySystemName.release();
+
+    Token::RtMutex byReaderName;
+    ASSERT_TRUE(byReaderName.open(rig::readerName(0).c_str()));
+    ASSERT_TRUE(byReaderName.wait(0));
     EXPECT_EQ(card->lock(100), SCARD_E_TIMEOUT);
-    other.release();
+    byReaderName.release();
     EXPECT_EQ(card->lock(100), SCARD_S_SUCCESS);
     card->unlock(SCARD_LEAVE_CARD);
 }

@@ -131,7 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
                 answerWith(concat({entry(0x80, {0x05}), kDescriptor, kFileId, kRules}))},
         // The rules entry claims more bytes than the template holds: not found, not overread.
         BadCase{"EntryRunsPastTemplate",
-                answerWith(concat({kDescriptor, kFileId, {0x86, 0x28}, Bytes(36, 0x00)}))}),
+                answerWith(concat({kDescriptor, kFileId, {0x86, 0x28}, Bytes(36, 0x00)}))},
+        // Every required tag comes first; an entry after them runs past the template and
+        // would hide the size behind it, which would then read as 0.
+        BadCase{"EntryAfterRequiredTagsRunsPastTemplate",
+                answerWith(concat({kDescriptor, kFileId, kRules, {0x85, 0x09, 0x00}}))},
+        BadCase{
+            "TagWithoutLengthAtTheEnd",
+            answerWith(concat({kDescriptor, kFileId, kRules, entry(0x80, {0x54, 0x01}), {0x85}}))}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FileInfoParse, DataLengthBeyond256IsRefused) {

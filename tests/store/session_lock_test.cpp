@@ -5,8 +5,10 @@
 #include <chrono>
 
 #include "emulator/token_state.h"
+#include "store/enumeration.h"
 #include "tests/lock/lock_holder_process.h"
 #include "tests/store/session_output.h"
+#include "tests/support/child_process.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -54,6 +56,48 @@ TEST(SessionLock, HeldLockOfAnotherReaderDoesNotDelay) {
     const SessionRun held = runSession(LoginKind::User, 0);
     ASSERT_TRUE(held.error.has_value());
     EXPECT_EQ(held.error->code, 17);
+}
+
+// The holder is a session of this program in another process: it holds the reader's lock and
+// the card transaction, which a connect would wait on without limit.
+TEST(SessionLock, SessionOfAnotherProcessFailsTheNextWithCode17AfterHalfASecond) {
+    rig::PluggedToken held(0, emulator::TokenState::ready(1));
+    rig::PluggedToken free(2, emulator::TokenState::ready(0x00C0FFEE));
+    rig::ChildProcess holder(ZKV_SESSION_HOLDER_PATH, {"0"});
+    ASSERT_TRUE(holder.waitForLine("held", 5s));
+    held.token().clearJournal();
+
+    const SessionRun run = runSession(LoginKind::User, 0);
+    ASSERT_TRUE(run.error.has_value());
+    EXPECT_EQ(run.error->code, 17);
+    EXPECT_GE(run.elapsed, 450ms);
+    EXPECT_LE(run.elapsed, 1000ms);
+    EXPECT_EQ(run.out, linesUntilLock(rig::readerName(0)));
+    EXPECT_EQ(run.err,
+              std::vector<std::string>{"ERROR: Ошибка токена: таймаут попытки блокировки"});
+    EXPECT_TRUE(held.token().journal().empty());
+    RecordProperty("session_wait_ms", static_cast<int>(run.elapsed.count()));
+
+    std::vector<std::string> entries;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        sessiontest::CapturedOutput quiet;
+        entries = EnumerateTokens();
+    }
+    const auto enumerationTime = std::chrono::steady_clock::now() - start;
+    RecordProperty(
+        "enumeration_ms",
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(enumerationTime).count()));
+    EXPECT_LE(enumerationTime, 1500ms);
+    EXPECT_EQ(entries, (std::vector<std::string>{"неопознанный токен - форматировать",
+                                                 "0x00C0FFEE <Unnamed>"}));
+    EXPECT_TRUE(held.token().journal().empty());
+
+    holder.kill();
+    const SessionRun next = runSession(LoginKind::User, 0);
+    EXPECT_FALSE(next.error.has_value());
+    EXPECT_LE(next.elapsed, 1000ms);
 }
 
 }  // namespace
