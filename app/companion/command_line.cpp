@@ -1,0 +1,216 @@
+#include "app/companion/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdio>
+#include <functional>
+
+#include "app/companion/commands.h"
+#include "app/companion/companion_error.h"
+#include "app/companion/token_image.h"
+#include "store/session.h"
+
+namespace {
+
+// Sensor IDs are written in hexadecimal, with or without 0x: "2001", "0x2001".
+std::optional<std::uint16_t> parseSensorId(std::string text) {
+    if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) text.erase(0, 2);
+    std::uint16_t id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id, 16);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || id == 0) {
+        return {};
+    }
+    return id;
+}
+
+const CLI::Validator kSensorIdText(
+    [](std::string& text) {
+        return parseSensorId(text) ? std::string() : "not a sensor ID in hexadecimal: " + text;
+    },
+    "HEX", "sensor ID");
+
+const CLI::Validator kBoardNumber(
+    [](std::string& text) {
+        unsigned number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        const bool valid = error == std::errc() && end == text.data() + text.size() &&
+                           number <= 0xFFFF && IsBoardEntry(static_cast<FileId>(number));
+        return valid ? std::string() : "not a board number: " + text;
+    },
+    "BOARD", "board number");
+
+// Everything the subcommands read from the command line.
+struct Arguments {
+    bool verbose = false;
+    bool json = false;
+    bool force = false;
+    bool replace = false;
+    std::uint16_t token = 0;
+    ShowOptions show;
+    std::string showBoard;
+    std::string showSensor;
+    std::string file;
+    std::string source;
+    std::string other;
+    std::vector<std::uint16_t> destinations;
+    std::uint16_t board = 0;
+    std::string sensor;
+};
+
+void addTokenArgument(CLI::App& command, std::uint16_t& token) {
+    command.add_option("TOKEN", token, "token number, as 'list' shows it")->required();
+}
+
+void addSensorArguments(CLI::App& command, Arguments& arguments) {
+    addTokenArgument(command, arguments.token);
+    command.add_option("BOARD", arguments.board, "board number")->required()->check(kBoardNumber);
+    command.add_option("SENSOR", arguments.sensor, "sensor ID in hexadecimal (2001 or 0x2001)")
+        ->required()
+        ->check(kSensorIdText);
+}
+
+SensorAddress sensorAddress(const Arguments& arguments) {
+    return {arguments.token, arguments.board, *parseSensorId(arguments.sensor)};
+}
+
+// The subcommands, each with what it runs once parsed.
+std::vector<std::pair<CLI::App*, std::function<ExitStatus()>>> defineCommands(
+    CLI::App& app, Arguments& arguments, const CommandOutput& output) {
+    std::vector<std::pair<CLI::App*, std::function<ExitStatus()>>> commands;
+
+    CLI::App* list =
+        app.add_subcommand("list", "The tokens present: number, ID, name, free memory.");
+    list->add_flag("--json", arguments.json, "print one JSON document");
+    commands.push_back({list, [&] { return RunList(arguments.json, output); }});
+
+    CLI::App* show = app.add_subcommand(
+        "show",
+        "A token's boards and sensors; with --parameters every parameter of the shown "
+        "sensors, in the parameter editor's number format.");
+    addTokenArgument(*show, arguments.show.token);
+    CLI::Option* board =
+        show->add_option("--board", arguments.showBoard, "only this board")->check(kBoardNumber);
+    show->add_option("--sensor", arguments.showSensor,
+                     "only this sensor of the board, with its parameters")
+        ->check(kSensorIdText)
+        ->needs(board);
+    show->add_flag("-p,--parameters", arguments.show.parameters,
+                   "every parameter of every sensor shown");
+    show->add_flag("--json", arguments.show.json, "print one JSON document");
+    commands.push_back({show, [&] {
+                            ShowOptions options = arguments.show;
+                            if (!arguments.showBoard.empty()) {
+                                options.board =
+                                    static_cast<std::uint16_t>(std::stoul(arguments.showBoard));
+                            }
+                            if (!arguments.showSensor.empty())
+                                options.sensor = parseSensorId(arguments.showSensor);
+                            return RunShow(options, output);
+                        }});
+
+    CLI::App* backup = app.add_subcommand(
+        "backup",
+        "Saves the whole token (name, boards, every sensor's record) into a backup "
+        "file. The file is written only once the whole token has been read.");
+    addTokenArgument(*backup, arguments.token);
+    backup->add_option("FILE", arguments.file, "backup file to write")->required();
+    backup->add_flag("-f,--force", arguments.force, "replace FILE when it exists");
+    commands.push_back(
+        {backup,
+         [&] { return RunBackup(arguments.token, arguments.file, arguments.force, output); }});
+
+    CLI::App* restore = app.add_subcommand(
+        "restore",
+        "Makes the token hold what the backup holds: its name, boards and sensors, "
+        "each record checked by reading it back (written once more when it differs). "
+        "The whole file is checked before the token is touched; the token is never "
+        "formatted. A token that holds boards the backup lacks, or sensors the "
+        "backup lacks on its boards, is refused unchanged without --replace.");
+    restore->add_option("FILE", arguments.file, "backup file")->required();
+    addTokenArgument(*restore, arguments.token);
+    restore->add_flag("--replace", arguments.replace,
+                      "first delete the boards the backup lacks, with all their sensors, and the "
+                      "sensors the backup lacks on its boards");
+    commands.push_back(
+        {restore,
+         [&] { return RunRestore(arguments.file, arguments.token, arguments.replace, output); }});
+
+    CLI::App* clone = app.add_subcommand(
+        "clone",
+        "Restores the contents of token SOURCE (or of a backup file) onto each "
+        "DESTINATION token, with one result line per token; a failure on one token "
+        "does not stop the others. Progress is shown on a terminal.");
+    clone->add_option("SOURCE", arguments.source, "token number or backup file")->required();
+    clone->add_option("DESTINATION", arguments.destinations, "token numbers")->required();
+    clone->add_flag("--replace", arguments.replace, "on each destination, as restore --replace");
+    commands.push_back({clone, [&] {
+                            return RunClone(arguments.source, arguments.destinations,
+                                            arguments.replace, output);
+                        }});
+
+    CLI::App* diff = app.add_subcommand(
+        "diff",
+        "Compares two tokens, a token and a backup file, or two backup files, "
+        "parameter by parameter. Prints nothing (status 0) when they hold the same; "
+        "otherwise one line per difference (status 1).");
+    diff->add_option("A", arguments.source, "token number or backup file")->required();
+    diff->add_option("B", arguments.other, "token number or backup file")->required();
+    diff->add_flag("--json", arguments.json, "print one JSON document");
+    commands.push_back(
+        {diff, [&] { return RunDiff(arguments.source, arguments.other, arguments.json, output); }});
+
+    CLI::App* exportIni =
+        app.add_subcommand("export-ini",
+                           "Saves one sensor's parameters into an INI file (other content of the "
+                           "file stays).");
+    addSensorArguments(*exportIni, arguments);
+    exportIni->add_option("FILE", arguments.file, "INI file")->required();
+    commands.push_back({exportIni, [&] {
+                            return RunExportIni(sensorAddress(arguments), arguments.file, output);
+                        }});
+
+    CLI::App* importIni =
+        app.add_subcommand("import-ini",
+                           "Writes the parameters of an INI file into one sensor (created when the "
+                           "board lacks it) and checks them by reading them back.");
+    importIni->add_option("FILE", arguments.file, "INI file")->required();
+    addSensorArguments(*importIni, arguments);
+    commands.push_back({importIni, [&] {
+                            return RunImportIni(arguments.file, sensorAddress(arguments), output);
+                        }});
+    return commands;
+}
+
+}  // namespace
+
+ExitStatus RunCommandLine(int argc, char** argv) {
+    CLI::App app("zkv-tokenctl: back up, restore, clone and compare ZKV700 configuration tokens.",
+                 "zkv-tokenctl");
+    app.footer(kExitStatusHelp);
+    app.require_subcommand(1);
+    Arguments arguments;
+    const CommandOutput output;
+    app.add_flag("-v,--verbose", arguments.verbose,
+                 "show the token store's progress and error lines on standard error");
+    const auto commands = defineCommands(app, arguments, output);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? ExitStatus::Ok : ExitStatus::Usage;
+    }
+    // The store's English diagnostics never mix into the command's own output.
+    SetDiagnosticStreams(arguments.verbose ? stderr : nullptr,
+                         arguments.verbose ? stderr : nullptr);
+    for (const auto& [command, run] : commands) {
+        if (!command->parsed()) continue;
+        try {
+            return run();
+        } catch (const CompanionError& e) {
+            std::fflush(output.out);
+            std::fprintf(output.err, "zkv-tokenctl: %s\n", e.what());
+            return e.status();
+        }
+    }
+    return ExitStatus::Usage;
+}

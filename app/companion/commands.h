@@ -1,0 +1,52 @@
+#pragma once
+
+// The companion's subcommands. Each writes its results to out and returns the exit status;
+// a failure that ends it is raised as CompanionError for the caller to print. Commands that
+// carry on after a failure (clone, one line per token) print those failures to err.
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/companion/exit_status.h"
+
+struct CommandOutput {
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+};
+
+ExitStatus RunList(bool json, const CommandOutput& output);
+
+struct ShowOptions {
+    std::uint16_t token = 0;
+    std::optional<std::uint16_t> board;
+    std::optional<std::uint16_t> sensor;  // needs board; implies parameters
+    bool parameters = false;
+    bool json = false;
+};
+ExitStatus RunShow(const ShowOptions& options, const CommandOutput& output);
+
+ExitStatus RunBackup(std::uint16_t token, const std::string& file, bool force,
+                     const CommandOutput& output);
+ExitStatus RunRestore(const std::string& file, std::uint16_t token, bool replace,
+                      const CommandOutput& output);
+
+// source: a token number or a backup file.
+ExitStatus RunClone(const std::string& source, const std::vector<std::uint16_t>& destinations,
+                    bool replace, const CommandOutput& output);
+
+// a and b: token numbers or backup files.
+ExitStatus RunDiff(const std::string& a, const std::string& b, bool json,
+                   const CommandOutput& output);
+
+struct SensorAddress {
+    std::uint16_t token = 0;
+    std::uint16_t board = 0;
+    std::uint16_t sensor = 0;
+};
+ExitStatus RunExportIni(const SensorAddress& sensor, const std::string& file,
+                        const CommandOutput& output);
+ExitStatus RunImportIni(const std::string& file, const SensorAddress& sensor,
+                        const CommandOutput& output);

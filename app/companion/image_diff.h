@@ -1,0 +1,31 @@
+#pragma once
+
+// Two token images compared parameter by parameter. The token IDs are not compared: a token
+// and its own backup, or two clones, are the same when their contents are.
+
+#include <string>
+#include <vector>
+
+#include "app/companion/backup_document.h"
+#include "app/companion/token_image.h"
+
+struct ImageDifference {
+    enum class Kind { Name, Board, Sensor, Word };
+    Kind kind = Kind::Name;
+    FileId board = 0;
+    SensorId sensor = 0;
+    int word = -1;
+    char onlyIn = 0;  // 'a' or 'b' for a board or sensor on one side only
+    std::string a;    // the two values of a name or word, exact
+    std::string b;
+};
+
+// Boards and sensors in the order of a, then those only b holds.
+std::vector<ImageDifference> CompareImages(const TokenImage& a, const TokenImage& b);
+
+// One line: `name: "X" -> "Y"`, `board 7: only in <label>`,
+// `board 5, sensor 0x2001, word 29 vAir: 1.5 -> 2.5`.
+std::string DescribeDifference(const ImageDifference& difference, const std::string& labelA,
+                               const std::string& labelB);
+
+Json DifferenceToJson(const ImageDifference& difference);

@@ -1,0 +1,72 @@
+// list: the tokens present with their number, ID, name and free memory.
+
+#include <optional>
+
+#include "app/companion/backup_document.h"
+#include "app/companion/commands.h"
+#include "app/companion/store_call.h"
+#include "store/enumeration.h"
+
+namespace {
+
+struct TokenLine {
+    std::size_t number = 0;
+    std::optional<std::string> id;  // "0x0A0B0C0D"; none for a token that cannot be read
+    std::string name;
+    std::optional<std::uint32_t> freeMemory;
+};
+
+TokenLine tokenLine(std::size_t number, const std::string& entry) {
+    TokenLine line{number, {}, {}, {}};
+    // A readable token's entry is "0x" and eight hexadecimal digits, a blank and the name.
+    if (entry.size() >= 11 && entry.compare(0, 2, "0x") == 0 && entry[10] == ' ') {
+        line.id = entry.substr(0, 10);
+        line.name = entry.substr(11);
+        try {
+            line.freeMemory = ReadTokenFreeSpace(static_cast<std::uint16_t>(number));
+        } catch (const rtError&) {
+            // Shown as unknown; the token may have been pulled out since the list was made.
+        }
+    }
+    return line;
+}
+
+Json lineToJson(const TokenLine& line) {
+    Json token = {{"number", line.number}, {"readable", line.id.has_value()}};
+    if (line.id) {
+        token["id"] = *line.id;
+        token["name"] = line.name;
+        token["freeMemory"] = line.freeMemory ? Json(*line.freeMemory) : Json(nullptr);
+    }
+    return token;
+}
+
+std::string lineText(const TokenLine& line) {
+    std::string text = std::to_string(line.number) + "  ";
+    if (!line.id) return text + "unreadable token (format it to use it)";
+    text += *line.id + "  " + line.name + "  ";
+    return text + (line.freeMemory ? std::to_string(*line.freeMemory) + " bytes free"
+                                   : "free memory unknown");
+}
+
+}  // namespace
+
+ExitStatus RunList(bool json, const CommandOutput& output) {
+    const std::vector<std::string> entries =
+        StoreCall({}, "cannot list the tokens", [] { return EnumerateTokens(); });
+    std::vector<TokenLine> lines;
+    for (std::size_t number = 0; number < entries.size(); ++number) {
+        lines.push_back(tokenLine(number, entries[number]));
+    }
+    if (json) {
+        Json tokens = Json::array();
+        for (const TokenLine& line : lines) tokens.push_back(lineToJson(line));
+        std::fputs(JsonText(tokens).c_str(), output.out);
+    } else if (lines.empty()) {
+        std::fputs("no tokens present\n", output.out);
+    } else {
+        for (const TokenLine& line : lines)
+            std::fprintf(output.out, "%s\n", lineText(line).c_str());
+    }
+    return ExitStatus::Ok;
+}
