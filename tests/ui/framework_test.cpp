@@ -55,7 +55,8 @@ TEST(MessageBox, RealBoxAnswers) {
         int buttonCount = 0;
         bool ownerless = false;
         QString shownText;
-        uitest::whenModalOpens([&](QWidget* window) {
+        uitest::ModalDriver driver;
+        driver.onNext([&](QWidget* window) {
             auto* box = qobject_cast<QMessageBox*>(window);
             if (box == nullptr) return;
             buttonCount = static_cast<int>(box->buttons().size());
@@ -105,7 +106,8 @@ TEST(ModalDialog, ResultsAndKeys) {
         SCOPED_TRACE(c.how);
         OneButtonDialog dialog;
         if (c.okIsDefault) dialog.setDefaultButton(dialog.button);
-        uitest::whenModalOpens([&](QWidget*) { c.act(dialog); });
+        uitest::ModalDriver driver;
+        driver.onNext([&](QWidget*) { c.act(dialog); });
         EXPECT_EQ(dialog.showModal(), c.expected);
     }
 }
@@ -237,7 +239,8 @@ TEST(OperationBracket, WindowsOpenedInsideShowTheNormalPointer) {
     BracketWindow window;
     const Gui::OperationBracket bracket(window);
     Qt::CursorShape inside = Qt::WaitCursor;
-    uitest::whenModalOpens([&](QWidget*) {
+    uitest::ModalDriver driver;
+    driver.onNext([&](QWidget*) {
         inside = QGuiApplication::overrideCursor()->shape();
         window.owned->close();
     });

@@ -1,24 +1,35 @@
 #pragma once
 
-// Drives modal windows from the test: the action runs once the next modal window is open.
+// Drives modal windows from a test: each modal window that opens while the driver lives gets
+// the next queued action once its loop runs; a window with no action left is closed by its
+// frame, so that a window the test did not expect ends instead of waiting for a user.
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
+#include <QObject>
+#include <QStringList>
+#include <deque>
 #include <functional>
+
+class QWidget;
 
 namespace uitest {
 
-// Runs action(window) as soon as a modal window is active (checked every few ms, at most
-// ~5 s); with no window by then it does nothing, so the test fails on its own checks.
-inline void whenModalOpens(std::function<void(QWidget*)> action, int triesLeft = 1000) {
-    QTimer::singleShot(5, [action = std::move(action), triesLeft] {
-        if (QWidget* window = QApplication::activeModalWidget()) {
-            action(window);
-        } else if (triesLeft > 0) {
-            whenModalOpens(action, triesLeft - 1);
-        }
-    });
-}
+class ModalDriver : public QObject {
+  public:
+    ModalDriver();
+    ~ModalDriver() override;
+
+    void onNext(std::function<void(QWidget*)> action) { actions_.push_back(std::move(action)); }
+    // Class names of the modal windows that opened, in order.
+    const QStringList& opened() const { return opened_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void handle(QWidget* window);
+
+    std::deque<std::function<void(QWidget*)>> actions_;
+    QStringList opened_;
+};
 
 }  // namespace uitest

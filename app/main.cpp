@@ -1,0 +1,15 @@
+// zkv-tokens: the program's windows. The main window lives until the user closes it.
+
+#include "ui/Unit1.h"
+#include "ui/application.h"
+#include "ui/error_display.h"
+
+int main(int argc, char** argv) {
+    Gui::Application app(argc, argv);
+    Gui::runGuarded([&app] {
+        TForm1 mainWindow;
+        mainWindow.show();
+        app.run();
+    });
+    return 0;
+}

@@ -1,0 +1,265 @@
+// The main window's board operations: open, add and delete a board, rename and format a token.
+
+#include <QApplication>
+#include <stdexcept>
+
+#include "tests/ui/modal_driver.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/window_texts.h"
+
+namespace uitest {
+namespace {
+
+using emulator::Bytes;
+using emulator::TokenState;
+
+// Whether a SELECT carrying this FileId (low byte first or high byte first) reached the token.
+bool selected(const emulator::VirtualToken& token, std::uint16_t id) {
+    const auto hi = static_cast<std::uint8_t>(id >> 8);
+    const auto lo = static_cast<std::uint8_t>(id & 0xFF);
+    for (const emulator::JournalEntry& entry : token.journal()) {
+        const Bytes& c = entry.command;
+        if (c.size() < 7 || c[0] != 0x00 || c[1] != 0xA4) continue;
+        for (std::size_t i = 5; i + 1 < c.size(); ++i) {
+            if ((c[i] == hi && c[i + 1] == lo) || (c[i] == lo && c[i + 1] == hi)) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(WindowTest, DeleteBoard) {
+    struct Case {
+        const char* what;
+        std::map<std::uint16_t, std::vector<std::uint16_t>> boards;
+        bool deselect;
+        QStringList boxTexts;
+        QStringList entriesAfter;
+        bool boardOnToken;
+    };
+    const Case cases[] = {
+        {"the only board", {{7, {}}}, false, {}, {}, false},
+        {"a board with a sensor", {{7, {0x1001}}}, false, {"Плата содержит датчики"}, {"7"}, true},
+        {"none selected", {{7, {}}}, true, {}, {"7"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emulator::VirtualToken& token = plug(readyToken(0x21, "Т", c.boards));
+        openMainWindow();
+        if (c.deselect) boardsList()->clearSelection();
+        token.clearJournal();
+        boxes.clear();
+        button("del")->click();
+        QStringList texts;
+        for (const Gui::ShownMessage& box : boxes.shown()) {
+            texts.append(box.text);
+            EXPECT_EQ(box.title, "");
+        }
+        EXPECT_EQ(texts, c.boxTexts);
+        EXPECT_EQ(boardEntries(), c.entriesAfter);
+        EXPECT_EQ(token.exists({7}), c.boardOnToken);
+        if (c.deselect) {
+            EXPECT_TRUE(token.journal().empty());
+        }
+        // Deselecting changes no button; the rule is applied again only after an operation.
+        EXPECT_EQ(button("edit")->isEnabled(), !c.entriesAfter.isEmpty());
+        EXPECT_EQ(button("del")->isEnabled(), !c.entriesAfter.isEmpty());
+        TearDown();
+    }
+}
+
+// A deletion the token refuses is a token failure, not a silent success.
+TEST_F(WindowTest, RefusedDeletionShowsTheTokenError) {
+    TokenState state = readyToken(0x21, "Т", {{7, {}}});
+    emulator::findNode(*state.root, {7})
+        ->rules.set(emulator::rule::kDelete, emulator::kConditionNever, 0);
+    emulator::VirtualToken& token = plug(std::move(state));
+    openMainWindow();
+    button("del")->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, WindowTexts::kTokenError);
+    EXPECT_TRUE(token.exists({7}));
+    EXPECT_EQ(boardEntries(), QStringList{"7"});
+}
+
+TEST_F(WindowTest, OpenSecondBoardThenTheFirstIsSelected) {
+    emulator::VirtualToken& token = plug(readyToken(0x31, "Т", {{3, {}}, {0x0102, {}}}));
+    openMainWindow();
+    boardsList()->setCurrentRow(1);
+    token.clearJournal();
+    ModalDriver driver;
+    bool controlsDisabledMeanwhile = false;
+    driver.onNext([&](QWidget* window) {
+        controlsDisabledMeanwhile = !button("refresh")->isEnabled();
+        window->close();
+    });
+    button("edit")->click();
+    EXPECT_EQ(driver.opened(), QStringList{"TForm2"});
+    EXPECT_TRUE(controlsDisabledMeanwhile);
+    EXPECT_TRUE(selected(token, 0x0102));
+    EXPECT_EQ(boardsList()->currentRow(), 0);
+    EXPECT_TRUE(button("refresh")->isEnabled());
+    EXPECT_TRUE(button("edit")->isEnabled());
+}
+
+TEST_F(WindowTest, AddBoardOpensTheSensorsWindowThenReloads) {
+    plug(readyToken(0x31, "Т", {{3, {}}}));
+    openMainWindow();
+    ModalDriver driver;
+    button("add")->click();
+    EXPECT_EQ(driver.opened(), QStringList{"TForm2"});
+    EXPECT_EQ(boardEntries(), QStringList{"3"});
+    EXPECT_TRUE(button("add")->isEnabled());
+}
+
+// A failure that escapes the sensors window is shown and leaves the main window usable.
+class FailingSensorsWindow : public TForm1 {
+  protected:
+    void showSensorsWindow(std::uint16_t, std::uint16_t, bool) override {
+        throw std::runtime_error("sensors window failed");
+    }
+};
+
+TEST_F(WindowTest, FailureEscapingTheSensorsWindowLeavesControlsEnabled) {
+    plug(readyToken(0x31, "Т", {{3, {}}}));
+    FailingSensorsWindow window;
+    window.show();
+    for (const char* name : {"edit", "add"}) {
+        boxes.clear();
+        window.findChild<QPushButton*>(name)->click();
+        ASSERT_EQ(boxes.shown().size(), 1u) << name;
+        EXPECT_EQ(boxes.shown()[0].text, "sensors window failed");
+        for (QPushButton* b : window.findChildren<QPushButton*>()) {
+            EXPECT_TRUE(b->isEnabled()) << name << " then " << b->objectName().toStdString();
+        }
+        EXPECT_TRUE(window.findChild<QComboBox*>("slotsList")->isEnabled());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST_F(WindowTest, RenameTheSecondOfTwoTokens) {
+    plug(readyToken(0x41, "Первый", {}));
+    emulator::VirtualToken& second = plug(readyToken(0x42, "Второй", {{9, {}}}));
+    openMainWindow();
+    chooseSlot(1);
+    ModalDriver driver;
+    QString shownName;
+    driver.onNext([&](QWidget* dialog) {
+        auto* nameEdit = dialog->findChild<QLineEdit*>("nameEdit");
+        shownName = nameEdit->text();
+        nameEdit->clear();
+        typeText(nameEdit, "Новое имя");
+        dialog->findChild<QPushButton*>("okButton")->click();
+    });
+    button("changeButton")->click();
+    EXPECT_EQ(driver.opened(), QStringList{"TForm4"});
+    EXPECT_EQ(shownName, "Второй");
+    const Bytes newName = cp1251("Новое имя");
+    EXPECT_EQ(nameFileOf(second), emulator::nameFileContents({newName.begin(), newName.end()}));
+    EXPECT_EQ(slotsList()->currentIndex(), 1);
+    EXPECT_EQ(slotsList()->currentText(), "0x00000042 Новое имя");
+    EXPECT_EQ(boardEntries(), QStringList{"9"});
+}
+
+TEST_F(WindowTest, RenameWithNoToken) {
+    openMainWindow();
+    ModalDriver driver;
+    button("changeButton")->click();
+    EXPECT_EQ(driver.opened(), QStringList{"TForm4"});
+    EXPECT_EQ(slotsList()->currentIndex(), -1);
+    EXPECT_EQ(slotInfo()->text(), "Токены не найдены");
+    EXPECT_TRUE(button("changeButton")->isEnabled());
+}
+
+// Format: a token in slot 1 is formatted; a refresh shows as slot 0 selected again.
+struct FormatCase {
+    const char* what;
+    bool answerOk;
+    bool refusesStoredCredentials;
+    bool logoutFails;  // after the format itself
+    std::function<void(QWidget*)> pinDialog;
+    QStringList opened;
+    QStringList boxTexts;  // after the warning
+    bool refreshed;
+    bool formatted;
+};
+
+TEST_F(WindowTest, Format) {
+    const QString pin = "Тайна-1";
+    const auto closeByFrame = [](QWidget* dialog) { dialog->close(); };
+    const auto typePin = [pin](QWidget* dialog) {
+        typeText(dialog->findChild<QLineEdit*>("pinCode"), pin);
+        dialog->findChild<QPushButton*>("okButton")->click();
+    };
+    const FormatCase cases[] = {
+        {"answered Cancel", false, false, false, {}, {}, {}, false, false},
+        {"stored credentials accepted", true, false, false, {}, {}, {}, true, true},
+        {"refused, PIN dialog closed",
+         true,
+         true,
+         false,
+         closeByFrame,
+         {"TForm5"},
+         {},
+         true,
+         false},
+        {"refused, PIN typed", true, true, false, typePin, {"TForm5"}, {}, true, true},
+        {"logout after the format fails", true, false, true, {}, {}, {}, true, true},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        plug(readyToken(0x51, "Первый", {}));
+        TokenState state = readyToken(0x52, "Второй", {{4, {}}});
+        if (c.refusesStoredCredentials) state.pins[emulator::kAdminPin].value = cp1251(pin);
+        emulator::VirtualToken& token = plug(std::move(state));
+        if (c.logoutFails) {
+            bool formatEnded = false;
+            token.rewriteAnswers(
+                [formatEnded](const Bytes& command, const Bytes&) mutable -> std::optional<Bytes> {
+                    if (command.size() >= 2 && command[0] == 0x80 && command[1] == 0x7B) {
+                        formatEnded = true;
+                    } else if (formatEnded && command.size() >= 2 && command[0] == 0x80 &&
+                               command[1] == 0x40) {
+                        formatEnded = false;
+                        return Bytes{0x6F, 0x00};
+                    }
+                    return std::nullopt;
+                });
+        }
+        openMainWindow();
+        chooseSlot(1);
+        token.clearJournal();
+        boxes.clear();
+        boxes.answerNext(c.answerOk ? Gui::kIdOk : Gui::kIdCancel);
+        ModalDriver driver;
+        if (c.pinDialog) driver.onNext(c.pinDialog);
+        button("formatButton")->click();
+
+        ASSERT_GE(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, WindowTexts::kFormatWarning);
+        EXPECT_EQ(boxes.shown()[0].title, "");
+        EXPECT_EQ(boxes.shown()[0].buttons, Gui::Buttons::OkCancel);
+        QStringList texts;
+        for (std::size_t i = 1; i < boxes.shown().size(); ++i) texts << boxes.shown()[i].text;
+        EXPECT_EQ(texts, c.boxTexts);
+        EXPECT_EQ(driver.opened(), c.opened);
+        if (!c.answerOk) {
+            EXPECT_TRUE(token.journal().empty());
+        }
+        EXPECT_EQ(slotsList()->currentIndex(), c.refreshed ? 0 : 1);
+        EXPECT_EQ(token.exists({4}), !c.formatted);
+        EXPECT_TRUE(button("formatButton")->isEnabled());
+        TearDown();
+    }
+}
+
+TEST_F(WindowTest, FormatWithNoToken) {
+    openMainWindow();
+    button("formatButton")->click();
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].text, "Ошибка при форматировании токена!");
+    EXPECT_EQ(boxes.shown()[1].title, "Ошибка");
+    EXPECT_TRUE(button("formatButton")->isEnabled());
+}
+
+}  // namespace
+}  // namespace uitest

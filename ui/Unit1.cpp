@@ -1,0 +1,215 @@
+#include "ui/Unit1.h"
+
+#include <exception>
+
+#include "sensors/Unit2.h"
+#include "store/administration.h"
+#include "store/enumeration.h"
+#include "store/files.h"
+#include "store/session.h"
+#include "ui/Unit4.h"
+#include "ui/Unit5.h"
+#include "ui/board_entries.h"
+#include "ui/error_display.h"
+#include "ui/message_box.h"
+#include "ui/window_texts.h"
+#include "ui_Unit1.h"
+
+namespace {
+
+constexpr std::int16_t kCredentialsRefused = 8;
+constexpr std::int16_t kLogoutAfterFormatFailed = 11;
+
+// The token number the store takes for a slot; -1 becomes a number no token has.
+std::uint16_t tokenNumber(int slot) {
+    return static_cast<std::uint16_t>(slot);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
+    ui_->setupUi(this);
+    connect(ui_->slotsList, &QComboBox::activated, this, Gui::guarded(this, &TForm1::changeSlot));
+    connect(ui_->refresh, &QPushButton::clicked, this, Gui::guarded(this, &TForm1::reset));
+    connect(ui_->edit, &QPushButton::clicked, this, Gui::guarded(this, &TForm1::editBoard));
+    connect(ui_->add, &QPushButton::clicked, this, Gui::guarded(this, &TForm1::addBoard));
+    connect(ui_->del, &QPushButton::clicked, this, Gui::guarded(this, &TForm1::delClick));
+    connect(ui_->changeButton, &QPushButton::clicked, this,
+            Gui::guarded(this, &TForm1::changeButtonClick));
+    connect(ui_->formatButton, &QPushButton::clicked, this,
+            Gui::guarded(this, &TForm1::formatButtonClick));
+    try {
+        sensorsWindow_ = std::make_unique<TForm2>(this);
+        reset();
+    } catch (...) {
+        // The window opens all the same, with what it has.
+    }
+}
+
+// The sensors window goes first, while the main window still exists.
+TForm1::~TForm1() {
+    sensorsWindow_.reset();
+}
+
+int TForm1::currentSlot() const {
+    return ui_->slotsList->currentIndex();
+}
+
+int TForm1::selectedBoardRow() const {
+    const QList<QListWidgetItem*> selected = ui_->boardsList->selectedItems();
+    return selected.isEmpty() ? -1 : ui_->boardsList->row(selected.constFirst());
+}
+
+void TForm1::disableControls() {
+    Gui::setControlsEnabled(this, false);
+}
+
+void TForm1::enableControls() {
+    Gui::setControlsEnabled(this, true);
+    const bool boardSelected = boardButtonsAllowed(currentSlot(), selectedBoardRow());
+    ui_->edit->setEnabled(boardSelected);
+    ui_->del->setEnabled(boardSelected);
+}
+
+void TForm1::reset() {
+    const Gui::OperationBracket bracket(*this);
+    loadSlots();
+    loadBoards(currentSlot());
+}
+
+void TForm1::changeSlot() {
+    const Gui::OperationBracket bracket(*this);
+    loadBoards(currentSlot());
+}
+
+int TForm1::loadSlots() {
+    ui_->slotsList->clear();
+    std::vector<std::string> entries;
+    try {
+        entries = EnumerateTokens();
+    } catch (...) {
+        // No readers to look at counts as no token.
+    }
+    for (const std::string& entry : entries) ui_->slotsList->addItem(QString::fromStdString(entry));
+    if (!entries.empty()) ui_->slotsList->setCurrentIndex(0);
+    return static_cast<int>(entries.size());
+}
+
+void TForm1::loadBoards(int slot) {
+    ui_->vlagomerInfo->hide();
+    ui_->boardsList->clear();
+    if (slot == -1) {
+        ui_->slotInfo->setText(WindowTexts::kNoTokens);
+        return;
+    }
+    try {
+        const std::vector<FileId> ids = ListDirectory(FilePath(), tokenNumber(slot));
+        const BoardListing listing = classifyTopLevel(ids);
+        ui_->boardsList->addItems(listing.entries);
+        if (listing.moistureTables) ui_->vlagomerInfo->show();
+        if (!ids.empty() && ui_->boardsList->count() > 0) ui_->boardsList->setCurrentRow(0);
+        ui_->slotInfo->setText(WindowTexts::freeSpaceLine(ReadTokenFreeSpace(tokenNumber(slot))));
+    } catch (...) {
+        showTokenError();
+        ui_->boardsList->clear();
+    }
+}
+
+void TForm1::showTokenError() {
+    Gui::showMessageBox(WindowTexts::kTokenError, WindowTexts::kErrorTitle, Gui::Buttons::Ok);
+}
+
+void TForm1::showSensorsWindow(std::uint16_t slot, std::uint16_t board, bool isNew) {
+    if (sensorsWindow_) sensorsWindow_->showBoard(slot, board, isNew);
+}
+
+// A failure that escapes the sensors window still leaves the boards reloaded; the bracket of
+// the caller enables the controls again and the failure goes on to the error display.
+void TForm1::openSensorsWindow(std::uint16_t board, bool isNew) {
+    std::exception_ptr failure;
+    try {
+        showSensorsWindow(tokenNumber(currentSlot()), board, isNew);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    loadBoards(currentSlot());
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TForm1::editBoard() {
+    const Gui::OperationBracket bracket(*this);
+    const int row = selectedBoardRow();
+    if (row == -1) return;
+    const std::optional<std::uint16_t> board = boardNumberOf(ui_->boardsList->item(row)->text());
+    if (board) openSensorsWindow(*board, false);
+}
+
+void TForm1::addBoard() {
+    const Gui::OperationBracket bracket(*this);
+    openSensorsWindow(0, true);
+}
+
+// Deletes only an empty board, without asking; the controls stay as they are meanwhile. A
+// deletion the token refuses is reported like any other token failure.
+void TForm1::delClick() {
+    const int row = selectedBoardRow();
+    if (row == -1) return;
+    try {
+        const Gui::BusyPointer busy;
+        const std::optional<std::uint16_t> board =
+            boardNumberOf(ui_->boardsList->item(row)->text());
+        if (!board) return;
+        const FilePath boardPath{*board};
+        if (!ListDirectory(boardPath, tokenNumber(currentSlot())).empty()) {
+            Gui::showMessageBox(WindowTexts::kBoardHasSensors, QString(), Gui::Buttons::Ok);
+            return;
+        }
+        if (!DeleteTokenFile(boardPath, tokenNumber(currentSlot()))) {
+            showTokenError();
+            return;
+        }
+        loadBoards(currentSlot());
+        enableControls();
+    } catch (...) {
+        showTokenError();
+    }
+}
+
+void TForm1::changeButtonClick() {
+    auto dialog = std::make_unique<TForm4>(this);
+    const int slot = currentSlot();
+    const Gui::OperationBracket bracket(*this);
+    dialog->showForSlot(tokenNumber(slot));
+    dialog.reset();
+    reset();
+    if (slot != -1 && slot < ui_->slotsList->count()) {
+        ui_->slotsList->setCurrentIndex(slot);
+        loadBoards(slot);
+    }
+}
+
+void TForm1::formatButtonClick() {
+    if (Gui::showMessageBox(WindowTexts::kFormatWarning, QString(), Gui::Buttons::OkCancel) !=
+        Gui::kIdOk) {
+        return;
+    }
+    const Gui::OperationBracket bracket(*this);
+    const int slot = currentSlot();
+    std::unique_ptr<TForm5> pinDialog;
+    try {
+        try {
+            const Gui::BusyPointer busy;
+            FormatTokenWithStoredPin(tokenNumber(slot));
+        } catch (const rtError& error) {
+            if (error.code == kCredentialsRefused) {
+                pinDialog = std::make_unique<TForm5>(this);
+                pinDialog->showForSlot(tokenNumber(slot));
+            } else if (error.code != kLogoutAfterFormatFailed) {
+                throw;
+            }
+        }
+        reset();
+    } catch (...) {
+        Gui::showMessageBox(WindowTexts::kFormatFailed, WindowTexts::kErrorTitle, Gui::Buttons::Ok);
+    }
+}

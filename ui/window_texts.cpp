@@ -1,0 +1,15 @@
+#include "ui/window_texts.h"
+
+#include "ui/number_text.h"
+
+namespace WindowTexts {
+
+QString freeSpaceLine(std::uint32_t bytes) {
+    return QStringLiteral("На токене свободно ") + IntegerToText(bytes) + QStringLiteral(" байт");
+}
+
+QString tokenIdentityLine(std::uint32_t id, const QString& name) {
+    return QStringLiteral("0x") + IntegerToHex(id, 8) + ' ' + name;
+}
+
+}  // namespace WindowTexts
