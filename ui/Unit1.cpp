@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "sensors/Unit2.h"
@@ -29,6 +30,7 @@ std::uint16_t tokenNumber(int slot) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()) {
     ui_->setupUi(this);
+    giveButtonsRoom();
     connect(ui_->slotsList, &QComboBox::activated, this, Gui::guarded(this, &TForm1::changeSlot));
     connect(ui_->refresh, &QPushButton::clicked, this, Gui::guarded(this, &TForm1::reset));
     connect(ui_->edit, &QPushButton::clicked, this, Gui::guarded(this, &TForm1::editBoard));
@@ -47,6 +49,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 }
 
 // The sensors window goes first, while the main window still exists.
+// One width for the button column, with room around the longest caption.
+void TForm1::giveButtonsRoom() {
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    int widest = 0;
+    for (const QPushButton* button : buttons) widest = std::max(widest, button->sizeHint().width());
+    const int room = fontMetrics().horizontalAdvance(QStringLiteral("MM"));
+    for (QPushButton* button : buttons) button->setMinimumWidth(widest + room);
+}
+
 TForm1::~TForm1() {
     sensorsWindow_.reset();
 }

@@ -46,6 +46,7 @@ class TForm1 : public QWidget, public Gui::BracketedWindow {
     // Opens the sensors window on a board, then reloads the boards however it ended.
     void openSensorsWindow(std::uint16_t board, bool isNew);
     void showTokenError();
+    void giveButtonsRoom();
 
     std::unique_ptr<Ui::TForm1> ui_;
     std::unique_ptr<TForm2> sensorsWindow_;

@@ -1,10 +1,17 @@
 #include "ui/application.h"
 
+#include <QLibraryInfo>
+
 #include "ui/error_display.h"
 
 namespace Gui {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    if (qtTexts_.load(QStringLiteral("qtbase_ru"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&qtTexts_);
+    }
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
