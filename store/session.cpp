@@ -5,6 +5,7 @@
 #include <array>
 
 #include "card/database.h"
+#include "card/diagnostics.h"
 #include "store/failures.h"
 #include "store/session_steps.h"
 
@@ -25,19 +26,6 @@ static_assert(TokenCredentials::kFactoryAdminPin.start +
               TokenCredentials::kSize);
 
 constexpr std::uint32_t kLockWaitMs = 500;
-
-std::FILE* progressStream = stdout;
-std::FILE* errorStream = stderr;
-
-// One whole line on stream (nothing when there is no stream), flushed at once so that the
-// lines of the two streams keep their order for whoever reads both.
-void writeLine(std::FILE* stream, std::string_view prefix, std::string_view text) {
-    if (stream == nullptr) return;
-    std::fwrite(prefix.data(), 1, prefix.size(), stream);
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
 
 // Logs out whatever login is on the token; the answer does not matter.
 void logOut(Token::Card& card) {
@@ -176,12 +164,11 @@ bool SendApdu(Token::ApduBasic& command, Token::Card& card) {
 }
 
 void SetDiagnosticStreams(std::FILE* progress, std::FILE* errors) {
-    progressStream = progress;
-    errorStream = errors;
+    Token::setDiagnosticStreams(progress, errors);
 }
 
 void RaiseTokenError(const std::string& message, std::int16_t code, std::int16_t status) {
-    writeLine(errorStream, "ERROR: ", message);
+    Token::writeErrorLine(message);
     throw rtError(message, code, status);
 }
 
@@ -190,5 +177,5 @@ void RaiseTokenError(const StoreFailure& failure, std::int16_t status) {
 }
 
 void LogProgress(std::string_view text) {
-    writeLine(progressStream, "", text);
+    Token::writeProgressLine(text);
 }

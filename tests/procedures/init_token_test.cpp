@@ -11,6 +11,7 @@
 #include "card/token_procedures.h"
 #include "tests/lock/signal_listener.h"
 #include "tests/procedures/connected_token.h"
+#include "tests/support/byte_text.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ const Bytes kPinRules = withZeros({0x47, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0xF
 
 const std::string kFactoryUserPin = "24681357";
 const std::string kFactoryAdminPin = "97531864";
-
-std::string hex(const std::uint8_t* bytes, std::size_t n) {
-    std::string text;
-    char digits[4];
-    for (std::size_t i = 0; i < n; ++i) {
-        std::snprintf(digits, sizeof digits, i == 0 ? "%02X" : " %02X", bytes[i]);
-        text += digits;
-    }
-    return text;
-}
 
 // The rule block at the end of a CREATE FILE or CREATE DO command, by name.
 std::string rulesOf(const Bytes& c) {
@@ -67,7 +58,7 @@ std::string describe(const Bytes& c) {
         const std::string& pin = c[12] == 2 ? kFactoryUserPin : kFactoryAdminPin;
         const bool value = c[18] == 0xA5 && c[19] == 8 && carries(c, 20, pin);
         return "CREATE PIN " + std::to_string(c[12]) + " class " + std::to_string(c[11]) +
-               " options " + hex(&c[15], 3) + (value ? " factory value" : " wrong value") +
+               " options " + rig::hexText(&c[15], 3) + (value ? " factory value" : " wrong value") +
                " rules=" + rulesOf(c);
     }
     if (c.size() >= 5 && c[1] == 0x20) {
@@ -76,7 +67,7 @@ std::string describe(const Bytes& c) {
         return "VERIFY " + std::to_string(c[3]) + (value ? " factory PIN" : " wrong PIN");
     }
     if (c == Bytes{0x00, 0xA4, 0x03, 0x04, 0x00}) return "SELECT parent";
-    return hex(c.data(), c.size());
+    return rig::hexText(c);
 }
 
 struct InitCase {
@@ -125,7 +116,8 @@ TEST(InitToken, BuildsTheLayoutWithExactRulesAndNoBroadcast) {
         for (const auto& entry : t.token().journal()) {
             sent.push_back(describe(entry.command));
             ASSERT_GE(entry.response.size(), 2u);
-            EXPECT_EQ(hex(&entry.response[entry.response.size() - 2], 2), "90 00") << sent.back();
+            EXPECT_EQ(rig::hexText(&entry.response[entry.response.size() - 2], 2), "90 00")
+                << sent.back();
         }
         EXPECT_EQ(sent, expected);
 

@@ -11,6 +11,7 @@
 #include "card/apdu.h"
 #include "card/token_procedures.h"
 #include "tests/procedures/connected_token.h"
+#include "tests/support/byte_text.h"
 
 namespace {
 
@@ -23,20 +24,10 @@ using Lines = std::vector<std::string>;
 constexpr char kCanary = 0x7F;
 constexpr std::size_t kGuard = 8;
 
-std::string hex(const Bytes& bytes) {
-    std::string text;
-    char digits[4];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(digits, sizeof digits, i == 0 ? "%02X" : " %02X", bytes[i]);
-        text += digits;
-    }
-    return text;
-}
-
 Lines readCommands(ConnectedToken& t) {
     Lines reads;
     for (const Bytes& c : t.commands()) {
-        if (c.size() >= 2 && c[1] == 0xB0) reads.push_back(hex(c));
+        if (c.size() >= 2 && c[1] == 0xB0) reads.push_back(rig::hexText(c));
     }
     return reads;
 }
@@ -248,7 +239,7 @@ TEST(SetTokenName, CommandByCommand) {
         levelOneRules += rule == 1 || rule == 6 ? " 02 00 00 00" : " 00 00 00 00";
     levelOneRules += " 00 00 00 00";
     Lines sent;
-    for (const Bytes& c : t.commands()) sent.push_back(hex(c));
+    for (const Bytes& c : t.commands()) sent.push_back(rig::hexText(c));
     EXPECT_EQ(sent,
               (Lines{
                   "00 A4 08 04 04 00 00 00 00",

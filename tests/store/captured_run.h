@@ -1,27 +1,19 @@
 #pragma once
 
-// Runs a store operation with its stdout and stderr captured, for tests that check what it
-// wrote as well as what it returned.
-
-#include <gtest/gtest.h>
+// Runs a store operation with its lines captured, for tests that check what it wrote as well
+// as what it returned.
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "card/exception.h"
 #include "store/session.h"
+#include "tests/support/captured_lines.h"
 
 namespace storetest {
 
-// The lines of a captured stream, without their line breaks.
-inline std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using rig::splitLines;
 
 // What one operation did: its result or its failure, and all it wrote.
 template <typename Result>
@@ -33,13 +25,11 @@ struct CapturedRun {
     std::string err;
 };
 
-// Runs operation with stdout and stderr captured; rtError and Token::BadBuffer are caught into
-// the run.
+// Runs operation with its lines captured; rtError and Token::BadBuffer are caught into the run.
 template <typename Operation>
 auto captureRun(Operation operation) -> CapturedRun<decltype(operation())> {
     CapturedRun<decltype(operation())> run;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    rig::CapturedLines captured;
     try {
         run.value = operation();
     } catch (const rtError& e) {
@@ -47,8 +37,8 @@ auto captureRun(Operation operation) -> CapturedRun<decltype(operation())> {
     } catch (const Token::BadBuffer&) {
         run.badBuffer = true;
     }
-    run.out = testing::internal::GetCapturedStdout();
-    run.err = testing::internal::GetCapturedStderr();
+    run.out = captured.out();
+    run.err = captured.err();
     return run;
 }
 

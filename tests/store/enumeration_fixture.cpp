@@ -1,32 +1,13 @@
 #include "tests/store/enumeration_fixture.h"
 
+#include "tests/support/byte_text.h"
 #include "tests/support/token_rig.h"
 
 namespace admintest {
 
-void expectNoSecrets(const std::string& text, std::initializer_list<std::string> extraSecrets) {
-    for (const char* pin : {emulator::kProgramUserPin, emulator::kProgramAdminPin,
-                            emulator::kFactoryUserPin, emulator::kFactoryAdminPin}) {
-        EXPECT_EQ(text.find(pin), std::string::npos) << "a PIN appears in the output";
-    }
-    for (const std::string& secret : extraSecrets) {
-        if (secret.empty()) continue;
-        EXPECT_EQ(text.find(secret), std::string::npos) << "a typed PIN appears in the output";
-    }
-}
-
 Lines headers(const std::vector<emulator::JournalEntry>& journal) {
-    static const char* const digits = "0123456789ABCDEF";
     Lines result;
-    for (const auto& entry : journal) {
-        std::string text;
-        for (std::size_t i = 0; i < 4 && i < entry.command.size(); ++i) {
-            if (i > 0) text += ' ';
-            text += digits[entry.command[i] >> 4];
-            text += digits[entry.command[i] & 0x0F];
-        }
-        result.push_back(text);
-    }
+    for (const auto& entry : journal) result.push_back(rig::headerText(entry.command));
     return result;
 }
 

@@ -16,6 +16,7 @@
 #include "emulator/types.h"
 #include "store/session.h"
 #include "tests/store/captured_run.h"
+#include "tests/support/no_secrets.h"
 
 namespace admintest {
 
@@ -30,11 +31,9 @@ struct Outcome {
     Lines err;
 };
 
-using storetest::splitLines;
+using rig::splitLines;
 
-// Fails the test when one of the program's or factory PINs, or one of extraSecrets, shows in
-// text. Never prints them.
-void expectNoSecrets(const std::string& text, std::initializer_list<std::string> extraSecrets = {});
+using rig::expectNoSecrets;
 
 // Runs operation with stdout and stderr captured; rtError is caught into the outcome. None of
 // these operations may let Token::BadBuffer through.

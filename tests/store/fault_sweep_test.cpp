@@ -17,6 +17,7 @@
 #include "tests/store/enumeration_fixture.h"
 #include "tests/store/fault_sweep_operations.h"
 #include "tests/store/fault_sweep_watchdog.h"
+#include "tests/support/captured_lines.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -45,8 +46,7 @@ struct RunResult {
 RunResult runBounded(const std::function<std::string()>& run, const std::string& what) {
     RunResult result;
     sweep::Watchdog watchdog(kHangLimit, what);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    rig::CapturedLines captured;
     const auto start = std::chrono::steady_clock::now();
     try {
         result.value = run();
@@ -59,8 +59,8 @@ RunResult runBounded(const std::function<std::string()>& run, const std::string&
     }
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = captured.out();
+    const std::string err = captured.err();
     admintest::expectNoSecrets(out + err);
     result.err = admintest::splitLines(err);
     return result;

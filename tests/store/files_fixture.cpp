@@ -33,26 +33,6 @@ std::string errorLine(const std::string& message) {
     return "ERROR: " + message;
 }
 
-std::string hex(const emulator::Bytes& bytes) {
-    static const char* const digits = "0123456789ABCDEF";
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        if (!text.empty()) text += ' ';
-        text += digits[b >> 4];
-        text += digits[b & 0x0F];
-    }
-    return text;
-}
-
-emulator::Bytes fromHex(const std::string& text) {
-    emulator::Bytes bytes;
-    std::istringstream in(text);
-    for (std::string byte; in >> byte;) {
-        bytes.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
-    }
-    return bytes;
-}
-
 Lines fileCommands(const std::vector<emulator::JournalEntry>& journal) {
     constexpr std::size_t kShown = 9;
     Lines commands;

@@ -15,6 +15,7 @@
 #include "store/files.h"
 #include "store/session.h"
 #include "tests/store/captured_run.h"
+#include "tests/support/byte_text.h"
 
 namespace filestest {
 
@@ -55,9 +56,11 @@ auto runCaptured(Operation operation) -> Outcome<decltype(operation())> {
 // "ERROR: " + message.
 std::string errorLine(const std::string& message);
 
+using rig::fromHex;
 // Bytes as spaced upper-case hex, e.g. "00 A4 03 04 00".
-std::string hex(const emulator::Bytes& bytes);
-emulator::Bytes fromHex(const std::string& text);
+inline std::string hex(const emulator::Bytes& bytes) {
+    return rig::hexText(bytes);
+}
 // The commands the token received other than logins and logouts, in hex; a command longer
 // than 9 bytes is cut there and ends in " ...".
 Lines fileCommands(const std::vector<emulator::JournalEntry>& journal);

@@ -3,38 +3,18 @@
 // What a token session writes and raises, captured for the session tests.
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
-#include <iosfwd>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "store/session.h"
 #include "tests/store/captured_run.h"
+#include "tests/support/captured_lines.h"
 
 namespace sessiontest {
 
-// Sends the store's progress and error lines into buffers while it lives.
-class CapturedOutput {
-  public:
-    CapturedOutput();
-    ~CapturedOutput();
-    CapturedOutput(const CapturedOutput&) = delete;
-    CapturedOutput& operator=(const CapturedOutput&) = delete;
-
-    std::string out() const;
-    std::string err() const;
-
-  private:
-    char* outText_ = nullptr;
-    std::size_t outSize_ = 0;
-    char* errText_ = nullptr;
-    std::size_t errSize_ = 0;
-    std::FILE* out_;
-    std::FILE* err_;
-};
+using CapturedOutput = rig::CapturedLines;
 
 // One run of a session: the failure it raised (if any), its lines and how long it took.
 struct SessionRun {
@@ -49,10 +29,7 @@ struct SessionRun {
 SessionRun runSession(LoginKind kind, std::uint16_t tokenNumber,
                       const std::function<void(Token::Card&)>& body = {});
 
-using storetest::splitLines;
-
-// Fails the current test when any of the four credentials appears in text; never prints them.
-void expectNoCredentials(const std::string& text);
+using rig::splitLines;
 
 // The progress lines of an open up to and including the lock attempt.
 std::vector<std::string> linesUntilLock(const std::string& readerName);
