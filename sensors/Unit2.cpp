@@ -1,0 +1,217 @@
+#include "sensors/Unit2.h"
+
+#include <algorithm>
+
+#include "sensors/Addsensor.h"
+#include "sensors/Importexport.h"
+#include "sensors/Unit7.h"
+#include "store/administration.h"
+#include "store/enumeration.h"
+#include "store/files.h"
+#include "store/session.h"
+#include "ui/error_display.h"
+#include "ui/message_box.h"
+#include "ui/number_text.h"
+#include "ui_Unit2.h"
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("Ошибка");
+constexpr std::int16_t kNoSpaceCode = 14;
+constexpr int kHighestBoardNumber = 65533;
+
+void showError(const QString& text, const QString& title = kErrorTitle) {
+    Gui::showMessageBox(text, title, Gui::Buttons::Ok);
+}
+
+void showReadError() {
+    showError(QStringLiteral("Ошика при чтении параметров из токена."));
+}
+
+}  // namespace
+
+TForm2::TForm2(QWidget* parent) : Gui::ModalDialog(parent), ui_(new Ui::TForm2) {
+    ui_->setupUi(this);
+    try {
+        addSensorDialog_ = std::make_unique<TaddSensor>(this);
+        editor_ = std::make_unique<TForm7>(this);
+        importerExporter_ = std::make_unique<TImporterExporter>();
+    } catch (...) {
+        addSensorDialog_.reset();
+        editor_.reset();
+        importerExporter_.reset();
+    }
+    connect(ui_->Button1, &QPushButton::clicked, this, Gui::guarded(this, &TForm2::newBoard));
+    connect(ui_->board, &QLineEdit::returnPressed, this, Gui::guarded(this, &TForm2::newBoard));
+    connect(ui_->edit, &QPushButton::clicked, this, Gui::guarded(this, &TForm2::editClick));
+    connect(ui_->add, &QPushButton::clicked, this, Gui::guarded(this, &TForm2::addSensors));
+    connect(ui_->del, &QPushButton::clicked, this, Gui::guarded(this, &TForm2::delClick));
+    connect(ui_->exportFile, &QPushButton::clicked, this,
+            Gui::guarded(this, &TForm2::exportFileClick));
+    connect(ui_->importFile, &QPushButton::clicked, this,
+            Gui::guarded(this, &TForm2::importFileClick));
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::showBoard(std::uint16_t slot, std::uint16_t board, bool isNew) {
+    slot_ = slot;
+    ui_->sensorsList->clear();
+    if (isNew) {
+        ui_->board->clear();
+        ui_->board->setReadOnly(false);
+        ui_->Button1->show();
+        ui_->board->setFocus();
+    } else {
+        ui_->board->setReadOnly(true);
+        ui_->Button1->hide();
+        ui_->board->setText(QString::number(board));
+        boardNumber_ = board;
+        refreshSensors();
+    }
+    showModal();
+}
+
+void TForm2::disableControls() {
+    Gui::setControlsEnabled(this, false);
+}
+
+void TForm2::enableControls() {
+    Gui::setControlsEnabled(this, true);
+}
+
+void TForm2::refreshSensors() {
+    try {
+        tokenId_ = ReadTokenId(slot_);
+        ui_->slotInfo->setText(QStringLiteral("Выбран токен: 0x") + IntegerToHex(tokenId_, 8) +
+                               ' ' + QString::fromStdString(ReadTokenName(slot_)));
+        ui_->freeSpace->setText(QStringLiteral("На токене свободно ") +
+                                IntegerToText(ReadTokenFreeSpace(slot_)) + QStringLiteral(" байт"));
+        std::vector<FileId> listing = ListDirectory(FilePath{boardNumber_}, slot_);
+        std::sort(listing.begin(), listing.end());
+        sensorIds_.fill(0);
+        boardListing_ = listing;
+        ui_->sensorsList->clear();
+        // A board written by other means may hold more: those get no line.
+        const std::size_t lines = std::min(listing.size(), sensorIds_.size());
+        for (std::size_t j = 0; j < lines; ++j) {
+            sensorIds_[j] = listing[j];
+            ui_->sensorsList->addItem(QString::fromStdString(SensorListLine(listing[j])));
+        }
+        if (lines > 0) ui_->sensorsList->setCurrentRow(0);
+    } catch (...) {
+        showTokenError();
+        ui_->sensorsList->clear();
+    }
+}
+
+bool TForm2::tokenUnchanged() {
+    try {
+        if (ReadTokenId(slot_) == tokenId_) return true;
+    } catch (...) {
+        // A token that cannot be read counts as changed.
+    }
+    showError(QStringLiteral("Вероятно вы поменяли токен, повторите выбор датчика."));
+    refreshSensors();
+    return false;
+}
+
+SensorId TForm2::selectedId() const {
+    const int line = ui_->sensorsList->currentRow();
+    if (line < 0 || !ui_->sensorsList->item(line)->isSelected()) return 0;
+    return sensorIds_[static_cast<std::size_t>(line)];
+}
+
+void TForm2::showTokenError() {
+    showError(QStringLiteral(".\\Unit2 Ошибка работы с токеном! "));
+}
+
+void TForm2::newBoard() {
+    const QString text = ui_->board->text();
+    if (text.isEmpty()) return;
+    const std::optional<std::int32_t> number = TextToInteger(text);
+    if (number && *number == boardNumber_) return;
+    if (!number || *number < 1 || *number > kHighestBoardNumber) {
+        // The title's first letter is a Latin O, as the window has always shown it.
+        showError(QStringLiteral("Номер платы должен быть целым,\n положительным числом, "
+                                 "меньшим 65534."),
+                  QStringLiteral("Oшибка"));
+        ui_->board->setFocus();
+        return;
+    }
+    const Gui::OperationBracket bracket(*this);
+    ui_->board->setReadOnly(true);
+    ui_->Button1->hide();
+    boardNumber_ = static_cast<std::uint16_t>(*number);
+    try {
+        MakeDirectory(FilePath{boardNumber_}, slot_);
+        refreshSensors();
+    } catch (...) {
+        showTokenError();
+    }
+}
+
+void TForm2::addSensors() {
+    if (ui_->board->text().isEmpty() || !addSensorDialog_ || !tokenUnchanged()) return;
+    const Gui::OperationBracket bracket(*this);
+    const SensorId id = addSensorDialog_->chooseSensor(boardListing_);
+    if (id != 0) {
+        try {
+            // The new sensor starts as a copy of the record that last went through the window.
+            WriteDataFile(FilePath{boardNumber_, id}, record_.bytes().data(),
+                          SensorRecord::kByteCount, slot_);
+        } catch (const rtError& error) {
+            if (error.code == kNoSpaceCode) {
+                showError(QStringLiteral(
+                    "Недостаточно места для создания файла\nУдалите ненужные вам датчики"));
+            } else {
+                showTokenError();
+            }
+        } catch (...) {
+            showTokenError();
+        }
+    }
+    refreshSensors();
+}
+
+void TForm2::delClick() {
+    if (selectedId() == 0 || !tokenUnchanged()) return;
+    const Gui::OperationBracket bracket(*this);
+    try {
+        DeleteTokenFile(FilePath{boardNumber_, selectedId()}, slot_);
+    } catch (...) {
+        showTokenError();
+    }
+    refreshSensors();
+}
+
+void TForm2::editClick() {
+    if (selectedId() == 0 || !editor_ || !tokenUnchanged()) return;
+    const Gui::OperationBracket bracket(*this);
+    const SensorId id = selectedId();
+    if (ReadSensorRecord(slot_, boardNumber_, id, record_)) {
+        editor_->editRecord(slot_, boardNumber_, *importerExporter_, record_, id);
+    } else {
+        showReadError();
+    }
+}
+
+void TForm2::exportFileClick() {
+    if (selectedId() == 0 || !importerExporter_ || !tokenUnchanged()) return;
+    const Gui::OperationBracket bracket(*this);
+    if (!ReadSensorRecord(slot_, boardNumber_, selectedId(), record_)) {
+        showReadError();
+    } else if (!importerExporter_->SaveRecordToIni(record_)) {
+        showError(QStringLiteral("Ошибка при выгрузке ini-файла."));
+    }
+}
+
+void TForm2::importFileClick() {
+    if (selectedId() == 0 || !importerExporter_ || !tokenUnchanged()) return;
+    const Gui::OperationBracket bracket(*this);
+    if (!importerExporter_->LoadRecordFromIni(record_)) {
+        showError(QStringLiteral("Ошибка при загрузке ini-файла."));
+    } else if (!WriteSensorRecord(slot_, boardNumber_, selectedId(), record_)) {
+        showError(QStringLiteral("Ошибка при записи параметров в токен."));
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The parameter editor: shows one sensor's record on four pages, writes it to the token on
+// Save, and moves the values to and from parameter files ("Шаблоны").
+
+#include <cstdint>
+#include <memory>
+
+#include "sensors/Importexport.h"
+#include "sensors/sensor_record.h"
+#include "ui/modal_dialog.h"
+
+namespace Ui {
+class TForm7;
+}
+
+class TForm7 : public Gui::ModalDialog {
+    Q_OBJECT
+
+  public:
+    explicit TForm7(QWidget* parent = nullptr);
+    ~TForm7() override;
+
+    // Shows callerRecord for the sensor (board, sensorId) of the token in slot and returns when
+    // the dialog closes. After a successful Save the token's file and callerRecord hold the
+    // saved values; otherwise callerRecord is unchanged.
+    void editRecord(std::uint16_t slot, std::uint16_t board, TImporterExporter& importerExporter,
+                    SensorRecord& callerRecord, SensorId sensorId);
+
+  private:
+    void ButtonOkClick();
+    void ButtonLoadClick();
+    void ButtonSaveClick();
+    void ButtonCancelClick();
+    void centreOnScreen();
+
+    std::uint16_t slot_ = 0;
+    std::uint16_t boardNumber_ = 0;
+    SensorId sensorId_ = 0;
+    SensorRecord* callerRecord_ = nullptr;
+    SensorRecord workRecord_;
+    TImporterExporter* importerExporter_ = nullptr;
+    std::unique_ptr<Ui::TForm7> ui_;
+};

@@ -1,0 +1,134 @@
+// The parameter editor's Save on virtual tokens: what reaches the sensor file, and what happens
+// when it cannot.
+
+#include <QCheckBox>
+#include <QTabWidget>
+
+#include "sensors/ini_record.h"
+#include "tests/sensor_windows/editor_script.h"
+#include "ui/number_text.h"
+
+namespace windowtest {
+namespace {
+
+constexpr SensorId kSensor = 0x200F;
+
+class EditorSaveTest : public WindowTest {
+  protected:
+    TImporterExporter importerExporter_;
+    TForm7 editor_;
+};
+
+// Words 2 = 5, 29 = 0.1 and 60 = -7, and every word without a control (and word 3) nonzero.
+SensorRecord recordWithHiddenWords() {
+    SensorRecord record;
+    record.setIntWord(2, 5);
+    record.setFloatWord(29, 0.1f);
+    record.setIntWord(60, -7);
+    for (int word : {0, 1, 3, 19}) record.setIntWord(word, 1000 + word);
+    for (int word = 64; word < SensorRecord::kWordCount; ++word) record.setIntWord(word, word);
+    return record;
+}
+
+TEST_F(EditorSaveTest, SaveWritesTheControlsValuesAndZeroForWordsWithoutAControl) {
+    SensorRecord record = recordWithHiddenWords();
+    plug(boardToken({{kBoard, {{kSensor, bytesOf(record)}}}}));
+    runEditor(editor_, importerExporter_, record, kSensor, [&](QWidget& editor) {
+        EXPECT_TRUE(child<QCheckBox>(editor, "CheckBoxScan").isChecked());
+        EXPECT_EQ(editText(editor, "EditvAir"), "0" + SystemDecimalSeparator() + "1");
+        EXPECT_EQ(editText(editor, "EditAddInt1"), "-7");
+        click(editor, "ButtonOk");
+    });
+    SensorRecord expected;
+    expected.setIntWord(2, 1);
+    expected.setFloatWord(29, 0.1f);
+    expected.setIntWord(60, -7);
+    ASSERT_TRUE(sensorFile(kSensor).has_value());
+    EXPECT_EQ(recordOf(*sensorFile(kSensor)), expected);
+    EXPECT_EQ(sensorFile(kSensor)->size(), SensorRecord::kByteCount);
+    EXPECT_EQ(record, expected);
+    EXPECT_TRUE(boxes_.shown().empty());
+}
+
+struct NotANumberCase {
+    const char* control;
+    QString text;
+    const char* button;  // Save or the template save
+};
+
+TEST_F(EditorSaveTest, TextThatIsNoNumberStopsSaveAndTemplateSave) {
+    const NotANumberCase cases[] = {
+        {"EditHk", "", "ButtonOk"},
+        {"EditvAir", "abc", "ButtonOk"},
+        {"EditAddInt2", "1" + SystemDecimalSeparator() + "5", "ButtonOk"},
+        {"EditFMin", "99999999999", "ButtonOk"},
+        {"EditvOil", "x1", "ButtonSave"},
+    };
+    SensorRecord stored = recordWithHiddenWords();
+    plug(boardToken({{kBoard, {{kSensor, bytesOf(stored)}}}}));
+    for (const NotANumberCase& test : cases) {
+        SCOPED_TRACE(test.control);
+        boxes_.clear();
+        token().token().clearJournal();
+        SensorRecord record = stored;
+        runEditor(editor_, importerExporter_, record, kSensor, [&](QWidget& editor) {
+            setEditText(editor, test.control, test.text);
+            click(editor, test.button);
+            ASSERT_EQ(boxes_.shown().size(), 1u);
+            EXPECT_EQ(boxes_.shown()[0].title, "Ошибка");
+            EXPECT_TRUE(boxes_.shown()[0].text.contains("'" + test.text + "'"))
+                << boxes_.shown()[0].text.toStdString();
+            EXPECT_TRUE(editor.isVisible());
+            click(editor, "ButtonCancel");
+        });
+        EXPECT_TRUE(token().token().journal().empty());
+        EXPECT_TRUE(files_.asked().empty());
+        EXPECT_EQ(record, stored);
+    }
+}
+
+TEST_F(EditorSaveTest, AFailedSaveKeepsTheValuesForATemplateSave) {
+    SensorRecord record;
+    record.setIntWord(12, 31);
+    record.setFloatWord(40, 2.5f);
+    const SensorRecord opened = record;
+    plug(boardToken({{kBoard, {{kSensor, bytesOf(record)}}}}));
+    const QString file = tempFile("kept.ini");
+    files_.answerNext(file);
+    runEditor(editor_, importerExporter_, record, kSensor, [&](QWidget& editor) {
+        setEditText(editor, "EditHk", "32");
+        token().pull();
+        click(editor, "ButtonOk");
+        EXPECT_EQ(shownBoxes(boxes_),
+                  std::vector<QString>{"Ошибка|Ошибка при записи параметров в токен.\n"
+                                       "Можете временно сохранить параметры в файл"});
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(editText(editor, "EditHk"), "32");
+        click(editor, "ButtonSave");
+        click(editor, "ButtonCancel");
+    });
+    EXPECT_EQ(record, opened);
+    SensorRecord saved;
+    ASSERT_TRUE(LoadRecordFromIniFile(file.toStdString(), saved));
+    SensorRecord expected = opened;
+    expected.setIntWord(12, 32);
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(boxes_.shown().size(), 1u);
+}
+
+TEST_F(EditorSaveTest, CancelAfterChangesLeavesTokenAndRecordAsTheyWere) {
+    SensorRecord record = recordWithHiddenWords();
+    const SensorRecord opened = record;
+    plug(boardToken({{kBoard, {{kSensor, bytesOf(record)}}}}));
+    token().token().clearJournal();
+    runEditor(editor_, importerExporter_, record, kSensor, [&](QWidget& editor) {
+        setEditText(editor, "EditHk", "32");
+        child<QCheckBox>(editor, "CheckBoxScan").setChecked(false);
+        click(editor, "ButtonCancel");
+    });
+    EXPECT_EQ(record, opened);
+    EXPECT_TRUE(token().token().journal().empty());
+}
+
+}  // namespace
+}  // namespace windowtest

@@ -1,0 +1,29 @@
+// main() of the sensor window tests: an offscreen application object, then, inside the
+// sandbox, a wait until pcscd lists every sandbox reader.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "store/session.h"
+#include "tests/support/token_rig.h"
+#include "ui/application.h"
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    testing::InitGoogleTest(&argc, argv);
+    Gui::Application app(argc, argv);
+    // The store's progress lines would drown the test report.
+    SetDiagnosticStreams(nullptr, nullptr);
+    if (std::getenv("ZKV_READER_COUNT") != nullptr) {
+        try {
+            rig::waitForReaders();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
+    return RUN_ALL_TESTS();
+}
