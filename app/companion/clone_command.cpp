@@ -14,17 +14,24 @@ namespace {
 // named twice stops the clone with nothing changed.
 std::vector<TokenRef> resolveDestinations(const std::vector<std::uint16_t>& numbers,
                                           std::optional<std::uint16_t> source) {
-    std::vector<TokenRef> tokens;
-    std::set<std::uint32_t> ids;
+    std::set<std::uint16_t> named;
     for (std::uint16_t number : numbers) {
         if (number == source) {
             throw CompanionError(ExitStatus::Usage,
                                  "token " + std::to_string(number) + " is the source of the clone");
         }
+        if (!named.insert(number).second) {
+            throw CompanionError(ExitStatus::Usage,
+                                 "token " + std::to_string(number) + " is named twice");
+        }
+    }
+    std::vector<TokenRef> tokens;
+    std::set<std::uint32_t> ids;
+    for (std::uint16_t number : numbers) {
         tokens.push_back(TokenRef::resolve(number));
         if (!ids.insert(tokens.back().id()).second) {
-            throw CompanionError(ExitStatus::Usage, DescribePlace(tokens.back().place()) +
-                                                        ": named twice, or two tokens share an ID");
+            throw CompanionError(ExitStatus::Token, DescribePlace(tokens.back().place()) +
+                                                        ": another destination has the same ID");
         }
     }
     return tokens;

@@ -1,0 +1,26 @@
+#pragma once
+
+// Runs the real zkv-tokenctl program as a process and collects what it did.
+
+#include <string>
+#include <vector>
+
+namespace companiontest {
+
+struct TokenctlRun {
+    int status = -1;  // exit status; -1 when it did not end normally in time
+    std::string out;
+    std::string err;
+};
+
+// Runs zkv-tokenctl with these arguments, standard input empty, and waits for it (60 s at
+// most, then it is killed).
+TokenctlRun RunTokenctl(const std::vector<std::string>& arguments);
+
+// A fresh directory for the files of one test.
+std::string MakeScratchDirectory();
+
+// The lines of a text, without their line breaks.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace companiontest
