@@ -168,6 +168,9 @@ TEST(TokenName, TokenPulledOutDuringTheWrite) {
     EXPECT_EQ(run.error->code, 2);
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.back(), "ERROR: Ошибка токена: ошибка коммуникации с токеном");
+    // The connection is closed with the failure: ending the session does not try to log out
+    // of the missing token, so there is no second ERROR line.
+    EXPECT_EQ(run.err, Lines{"ERROR: Ошибка токена: ошибка коммуникации с токеном"});
     EXPECT_EQ(plugged.token().fileContents(nameFilePath()), emulator::nameFileContents("kept"));
 }
 

@@ -41,6 +41,18 @@ TEST(TokenProperties, IdAndFreeMemoryAsTheTokenReportsThem) {
                      "80 40 00 00"}));
 }
 
+// A token never formatted by this program still answers: the free-memory command needs no
+// login.
+TEST(TokenProperties, FreeMemoryOfAFactoryToken) {
+    rig::PluggedToken plugged(0, TokenState::factory(0x0F0F0F0F));
+    const auto free = runCaptured([] { return ReadTokenFreeSpace(0); });
+    ASSERT_TRUE(free.value.has_value());
+    EXPECT_EQ(*free.value, plugged.token().freeMemory());
+    EXPECT_TRUE(free.err.empty());
+    EXPECT_EQ(headers(plugged.token().journal()),
+              (Lines{"80 40 00 00", "00 CA 01 8A", "80 40 00 00"}));
+}
+
 TEST(TokenProperties, FreeMemoryFallsWhenABoardIsCreated) {
     rig::PluggedToken plugged(0, TokenState::ready(1));
     const auto before = runCaptured([] { return ReadTokenFreeSpace(0); });
