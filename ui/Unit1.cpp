@@ -48,16 +48,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     }
 }
 
-// The sensors window goes first, while the main window still exists.
 // One width for the button column, with room around the longest caption.
 void TForm1::giveButtonsRoom() {
-    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
     int widest = 0;
     for (const QPushButton* button : buttons) widest = std::max(widest, button->sizeHint().width());
     const int room = fontMetrics().horizontalAdvance(QStringLiteral("MM"));
     for (QPushButton* button : buttons) button->setMinimumWidth(widest + room);
 }
 
+// The sensors window goes first, while the main window still exists.
 TForm1::~TForm1() {
     sensorsWindow_.reset();
 }
