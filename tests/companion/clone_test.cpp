@@ -28,6 +28,19 @@ TEST_F(CompanionTest, CloneOntoThreeTokensGivesEachTheSourceContents) {
     EXPECT_FALSE(AnyChangingCommand(source.token().journal()));
 }
 
+// Progress ("token k of n, sensor j of m") only on a terminal; every other run of these tests
+// checks that nothing but the results is written elsewhere.
+TEST_F(CompanionTest, CloneShowsItsProgressOnATerminal) {
+    plug(0, SourceState(0x00000058));
+    plug(1, FreshState(0x00000059));
+    plug(2, FreshState(0x0000005A));
+    const TokenctlRun run = RunTokenctlOnTerminal({"clone", "0", "1", "2"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(contains(run.out, "token 1 of 2, sensor 3 of 3")) << run.out;
+    EXPECT_TRUE(contains(run.out, "token 2 of 2, sensor 1 of 3")) << run.out;
+    EXPECT_TRUE(contains(run.out, "token 2 (ID 0x0000005A): restored")) << run.out;
+}
+
 // The middle token is pulled out: it fails with one line, the tokens before and after it (now
 // at other numbers) are still cloned, nothing lands elsewhere, and a second run completes it.
 TEST_F(CompanionTest, TokenPulledOutMidCloneFailsAloneAndASecondRunCompletes) {

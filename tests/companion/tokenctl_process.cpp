@@ -44,16 +44,8 @@ int waitFor(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace
-
-std::string MakeScratchDirectory() {
-    const char* base = std::getenv("ZKV_SANDBOX_DIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/tokenctl.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-TokenctlRun RunTokenctl(const std::vector<std::string>& arguments) {
+// Runs program with arguments (program first), streams captured.
+TokenctlRun run(std::vector<std::string> words) {
     const std::string dir = MakeScratchDirectory();
     const std::string outFile = dir + "/out";
     const std::string errFile = dir + "/err";
@@ -64,20 +56,41 @@ TokenctlRun RunTokenctl(const std::vector<std::string>& arguments) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> words{ZKV_TOKENCTL};
-    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, ZKV_TOKENCTL, &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&child, words[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " ZKV_TOKENCTL);
-    TokenctlRun run;
-    run.status = waitFor(child);
-    run.out = fileText(outFile);
-    run.err = fileText(errFile);
-    return run;
+    if (spawned != 0) throw std::runtime_error("cannot start " + words[0]);
+    TokenctlRun done;
+    done.status = waitFor(child);
+    done.out = fileText(outFile);
+    done.err = fileText(errFile);
+    return done;
+}
+
+}  // namespace
+
+std::string MakeScratchDirectory() {
+    const char* base = std::getenv("ZKV_SANDBOX_DIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/tokenctl.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+TokenctlRun RunTokenctl(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{ZKV_TOKENCTL};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return run(words);
+}
+
+TokenctlRun RunTokenctlOnTerminal(const std::vector<std::string>& arguments) {
+    // The arguments are plain words (numbers, options, file names without blanks).
+    std::string command = ZKV_TOKENCTL;
+    for (const std::string& argument : arguments) command += " " + argument;
+    return run({"/usr/bin/script", "--quiet", "--return", "--command", command, "/dev/null"});
 }
 
 std::vector<std::string> Lines(const std::string& text) {

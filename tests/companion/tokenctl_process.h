@@ -17,6 +17,10 @@ struct TokenctlRun {
 // most, then it is killed).
 TokenctlRun RunTokenctl(const std::vector<std::string>& arguments);
 
+// Runs zkv-tokenctl as TokenctlRun does, but on a terminal of its own (through script(1));
+// out is everything the terminal showed, standard error included.
+TokenctlRun RunTokenctlOnTerminal(const std::vector<std::string>& arguments);
+
 // A fresh directory for the files of one test.
 std::string MakeScratchDirectory();
 
