@@ -21,6 +21,11 @@ ExitStatus RunExportIni(const SensorAddress& address, const std::string& file,
 
 ExitStatus RunImportIni(const std::string& file, const SensorAddress& address,
                         const CommandOutput& output) {
+    if (!IsValidSensorId(address.sensor)) {
+        throw CompanionError(ExitStatus::Usage, SensorIdText(address.sensor) +
+                                                    " is none of the sensor IDs 1001 and 2000 "
+                                                    "to 200F");
+    }
     SensorImage sensor{address.sensor, {}};
     if (!LoadRecordFromIniFile(file, sensor.record)) {
         throw CompanionError(ExitStatus::File,

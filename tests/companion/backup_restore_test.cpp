@@ -1,6 +1,7 @@
 // backup and restore through the real program, checked on the virtual tokens' stored state.
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "tests/companion/companion_fixture.h"
@@ -141,6 +142,57 @@ TEST_F(CompanionTest, TokenPulledOutMidRestoreFailsClearlyAndASecondRunCompletes
     const TokenctlRun second = RunTokenctl({"restore", backup, "1"});
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(contents(target), contents(source));
+}
+
+// Sensor files read back wrong (the token alters the second piece of every sensor file it reads
+// back): a record is written once more, and reported when it still reads back wrong.
+TEST_F(CompanionTest, RecordReadBackWrongIsWrittenOnceMoreThenReported) {
+    struct Case {
+        const char* name;
+        int wrongReads;  // how many read-backs come back altered
+        int status;
+        std::size_t recordWrites;
+        std::size_t reported;
+    };
+    const Case cases[] = {
+        {"once", 1, 0, 4, 0},
+        {"always", 1000, 4, 6, 3},
+    };
+    plug(0, SourceState(0x000000B0));
+    const std::string backup = file("token.json");
+    ASSERT_EQ(RunTokenctl({"backup", "0", backup}).status, 0);
+    int reader = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig::PluggedToken& target = plug(reader, FreshState(0x000000B0 + reader));
+        auto wrongReads = std::make_shared<int>(c.wrongReads);
+        target.token().rewriteAnswers(
+            [wrongReads](const emulator::Bytes& command,
+                         const emulator::Bytes& answer) -> std::optional<emulator::Bytes> {
+                constexpr std::size_t kSecondPiece = 340 - 256 + 2;  // data and status word
+                if (command[1] != 0xB0 || answer.size() != kSecondPiece || *wrongReads == 0) {
+                    return std::nullopt;
+                }
+                --*wrongReads;
+                emulator::Bytes altered = answer;
+                altered[0] ^= 0x01;
+                return altered;
+            });
+        const TokenctlRun run = RunTokenctl({"restore", backup, std::to_string(reader++)});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(Lines(run.err).size(), c.reported) << run.err;
+        if (c.reported > 0) {
+            EXPECT_NE(run.err.find("also after writing it again"), std::string::npos) << run.err;
+        }
+        std::size_t recordWrites = 0;  // a record's first piece: 256 bytes at offset 0
+        for (const emulator::JournalEntry& entry : target.token().journal()) {
+            const emulator::Bytes& command = entry.command;
+            if (command[1] == 0xD6 && command[2] == 0 && command[3] == 0 && command[4] == 0) {
+                ++recordWrites;
+            }
+        }
+        EXPECT_EQ(recordWrites, c.recordWrites);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ TEST(CommandLine, WrongCommandLinesGiveStatus2AndAReason) {
         {"show", "0", "--sensor", "2000"},  // needs --board
         {"show", "0", "--board", "0"},
         {"export-ini", "0", "5", "12345", "f.ini"},
+        {"import-ini", "f.ini", "0", "5", "2010"},  // not a sensor ID a board can hold
         {"backup", "70000", "f.json"},
         {"clone", "0"},
         {"clone", "1", "2", "1"},  // the source among the destinations
