@@ -83,6 +83,21 @@ TEST_F(CompanionTest, ForeignContentsAreRefusedUnchangedAndDeletedOnlyWithReplac
     }
 }
 
+// A sensor file that starts with its record but is longer (written by other means) reads as the
+// same record, yet is not what the backup holds: it is written again.
+TEST_F(CompanionTest, RestoreLeavesEverySensorFileExactlyOneRecordLong) {
+    rig::PluggedToken& source = plug(0, SourceState(0x00000028));
+    emulator::Bytes longer = BytesOf(SampleRecord(1));
+    longer.resize(400, 0x55);
+    rig::PluggedToken& target =
+        plug(1, emulator::TokenState::ready(0x00000029, "", {{kBoard, {{0x1001, longer}}}}));
+    const std::string backup = file("token.json");
+    ASSERT_EQ(RunTokenctl({"backup", "0", backup}).status, 0);
+    const TokenctlRun run = RunTokenctl({"restore", backup, "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(contents(target), contents(source));
+}
+
 // A damaged or cut short backup is refused before any command reaches a token. (The checks
 // themselves are tested case by case without tokens.)
 TEST_F(CompanionTest, DamagedBackupIsRefusedBeforeAnyTokenCommand) {
