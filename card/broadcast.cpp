@@ -98,8 +98,44 @@ class SessionBus {
     std::vector<DBusConnection*> inherited_;
 };
 
+// The signal is built once for its parameters and sent as a copy each time: building a
+// message costs as much as sending one.
+class SignalTemplate {
+  public:
+    // A new message for these parameters (the caller unrefs it); null when out of memory.
+    DBusMessage* copyFor(std::uint32_t wParam, std::uint32_t lParam) {
+        if (built_ == nullptr || wParam != wParam_ || lParam != lParam_) {
+            if (built_ != nullptr) dbus_message_unref(built_);
+            built_ = build(wParam, lParam);
+            wParam_ = wParam;
+            lParam_ = lParam;
+        }
+        return built_ != nullptr ? dbus_message_copy(built_) : nullptr;
+    }
+
+  private:
+    static DBusMessage* build(std::uint32_t wParam, std::uint32_t lParam) {
+        DBusMessage* signal = dbus_message_new_signal(kObjectPath, kInterface, kMember);
+        if (signal == nullptr) return nullptr;
+        const char* name = kMessageName;
+        const dbus_uint32_t first = wParam;
+        const dbus_uint32_t second = lParam;
+        if (!dbus_message_append_args(signal, DBUS_TYPE_STRING, &name, DBUS_TYPE_UINT32, &first,
+                                      DBUS_TYPE_UINT32, &second, DBUS_TYPE_INVALID)) {
+            dbus_message_unref(signal);
+            return nullptr;
+        }
+        return signal;
+    }
+
+    DBusMessage* built_ = nullptr;
+    std::uint32_t wParam_ = 0;
+    std::uint32_t lParam_ = 0;
+};
+
 std::mutex busMutex;
 SessionBus* bus = new SessionBus;
+SignalTemplate* signals = new SignalTemplate;
 
 }  // namespace
 
@@ -107,15 +143,11 @@ void postLoginLogoutMessage(std::uint32_t wParam, std::uint32_t lParam) {
     std::lock_guard<std::mutex> lock(busMutex);
     DBusConnection* connection = bus->connection();
     if (connection == nullptr) return;
-    DBusMessage* signal = dbus_message_new_signal(kObjectPath, kInterface, kMember);
+    DBusMessage* signal = signals->copyFor(wParam, lParam);
     if (signal == nullptr) return;
-    const char* name = kMessageName;
-    const dbus_uint32_t first = wParam;
-    const dbus_uint32_t second = lParam;
-    if (dbus_message_append_args(signal, DBUS_TYPE_STRING, &name, DBUS_TYPE_UINT32, &first,
-                                 DBUS_TYPE_UINT32, &second, DBUS_TYPE_INVALID)) {
-        if (dbus_connection_send(connection, signal, nullptr)) dbus_connection_flush(connection);
-    }
+    // Sending writes what the socket takes at once and queues the rest for the next post; it
+    // never waits for the bus, so a stalled bus cannot hold up a token operation.
+    dbus_connection_send(connection, signal, nullptr);
     dbus_message_unref(signal);
 }
 
