@@ -100,4 +100,20 @@ TEST(SessionLock, SessionOfAnotherProcessFailsTheNextWithCode17AfterHalfASecond)
     EXPECT_LE(next.elapsed, 1000ms);
 }
 
+// Not a test of this program alone: what pcsc-lite does with a program that holds a
+// transaction without taking the reader's lock. The session's connect waits until that
+// transaction ends, however long it is; then the session proceeds.
+TEST(SessionLock, ForeignTransactionWithoutTheLockDelaysTheSession) {
+    rig::PluggedToken held(0, emulator::TokenState::ready(1));
+    rig::ChildProcess foreign(ZKV_FOREIGN_HOLDER_PATH, {rig::readerName(0), "1500"});
+    ASSERT_TRUE(foreign.waitForLine("held", 5s));
+
+    const SessionRun run = runSession(LoginKind::User, 0);
+    RecordProperty("session_wait_ms", static_cast<int>(run.elapsed.count()));
+    EXPECT_FALSE(run.error.has_value());
+    EXPECT_GE(run.elapsed, 1000ms);
+    EXPECT_TRUE(foreign.waitForLine("released", 1s));
+    EXPECT_EQ(foreign.exitCode(), 0);
+}
+
 }  // namespace
