@@ -80,8 +80,9 @@ class CardGuard {
 };
 
 // Establishes a PC/SC context on the given context object, finds the token by its number
-// among the readers holding a token, connects, locks (500 ms at most), logs out and logs in
-// as asked. The session ends when the returned guard ends. Raises rtError.
+// among the readers holding a token, takes the reader's lock (500 ms at most), connects,
+// begins the card transaction, logs out and logs in as asked (the steps are in
+// session_steps.h). The session ends when the returned guard ends. Raises rtError.
 [[nodiscard]] CardGuard OpenTokenSession(LoginKind kind, Token::Context& context,
                                          std::uint16_t tokenNumber);
 
