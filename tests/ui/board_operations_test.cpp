@@ -211,20 +211,7 @@ TEST_F(WindowTest, Format) {
         TokenState state = readyToken(0x52, "Второй", {{4, {}}});
         if (c.refusesStoredCredentials) state.pins[emulator::kAdminPin].value = cp1251(pin);
         emulator::VirtualToken& token = plug(std::move(state));
-        if (c.logoutFails) {
-            bool formatEnded = false;
-            token.rewriteAnswers(
-                [formatEnded](const Bytes& command, const Bytes&) mutable -> std::optional<Bytes> {
-                    if (command.size() >= 2 && command[0] == 0x80 && command[1] == 0x7B) {
-                        formatEnded = true;
-                    } else if (formatEnded && command.size() >= 2 && command[0] == 0x80 &&
-                               command[1] == 0x40) {
-                        formatEnded = false;
-                        return Bytes{0x6F, 0x00};
-                    }
-                    return std::nullopt;
-                });
-        }
+        if (c.logoutFails) failLogoutAfterFormat(token);
         openMainWindow();
         chooseSlot(1);
         token.clearJournal();
@@ -247,6 +234,12 @@ TEST_F(WindowTest, Format) {
         }
         EXPECT_EQ(slotsList()->currentIndex(), c.refreshed ? 0 : 1);
         EXPECT_EQ(token.exists({4}), !c.formatted);
+        if (c.formatted) {
+            // A failed logout stops the format before the program's PINs are set.
+            const bool programPins = token.state().pins.at(emulator::kAdminPin).value ==
+                                     cp1251(QString::fromLatin1(emulator::kProgramAdminPin));
+            EXPECT_EQ(programPins, !c.logoutFails);
+        }
         EXPECT_TRUE(button("formatButton")->isEnabled());
         TearDown();
     }

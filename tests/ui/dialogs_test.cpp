@@ -207,30 +207,51 @@ TEST_F(WindowTest, PinDialogEmptyPin) {
     EXPECT_TRUE(token.exists({6}));
 }
 
-// A failure the dialog does not handle goes to the general error display without the store's
-// own text, and the dialog stays open.
-TEST_F(WindowTest, PinDialogOtherFailure) {
-    emulator::VirtualToken& token = plug(tokenWithOwnAdminPin(0x73, "secret"));
-    token.rewriteAnswers([](const Bytes& command, const Bytes&) -> std::optional<Bytes> {
-        if (command.size() >= 2 && command[0] == 0x80 && command[1] == 0x7A) {
-            return Bytes{0x6F, 0x00};
+// Failures after the PIN was accepted keep the dialog open: one the dialog does not handle goes
+// to the general error display without the store's own text; a failed logout after the format
+// itself shows nothing.
+TEST_F(WindowTest, PinDialogFailuresAfterTheLogin) {
+    struct Case {
+        const char* what;
+        std::function<void(emulator::VirtualToken&)> fault;
+        bool errorShown;
+    };
+    const Case cases[] = {
+        {"format refused",
+         [](emulator::VirtualToken& token) {
+             token.rewriteAnswers([](const Bytes& command, const Bytes&) -> std::optional<Bytes> {
+                 if (command.size() >= 2 && command[0] == 0x80 && command[1] == 0x7A) {
+                     return Bytes{0x6F, 0x00};
+                 }
+                 return std::nullopt;
+             });
+         },
+         true},
+        {"logout after the format fails", failLogoutAfterFormat, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emulator::VirtualToken& token = plug(tokenWithOwnAdminPin(0x73, "secret"));
+        c.fault(token);
+        boxes.clear();
+        TForm5 dialog;
+        ModalDriver driver;
+        bool stillOpen = false;
+        driver.onNext([&](QWidget* window) {
+            typeText(window->findChild<QLineEdit*>("pinCode"), "secret");
+            window->findChild<QPushButton*>("okButton")->click();
+            stillOpen = window->isVisible();
+            window->close();
+        });
+        dialog.showForSlot(0);
+        EXPECT_TRUE(stillOpen);
+        ASSERT_EQ(boxes.shown().size(), c.errorShown ? 1u : 0u);
+        if (c.errorShown) {
+            EXPECT_EQ(boxes.shown()[0].title, "Ошибка");
+            EXPECT_FALSE(boxes.shown()[0].text.contains("Ошибка токена"));
         }
-        return std::nullopt;
-    });
-    TForm5 dialog;
-    ModalDriver driver;
-    bool stillOpen = false;
-    driver.onNext([&](QWidget* window) {
-        typeText(window->findChild<QLineEdit*>("pinCode"), "secret");
-        window->findChild<QPushButton*>("okButton")->click();
-        stillOpen = window->isVisible();
-        window->close();
-    });
-    dialog.showForSlot(0);
-    EXPECT_TRUE(stillOpen);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].title, "Ошибка");
-    EXPECT_FALSE(boxes.shown()[0].text.contains("Ошибка токена"));
+        TearDown();
+    }
 }
 
 TEST_F(WindowTest, PinDialogWithNoTokenIsNotShown) {

@@ -42,11 +42,20 @@ emulator::Bytes nameFileOf(const emulator::VirtualToken& token) {
     return token.fileContents({0x0000, 0x0000, 0x1000}).value_or(emulator::Bytes{});
 }
 
-bool received(const emulator::VirtualToken& token, std::uint8_t cla, std::uint8_t ins) {
-    const auto journal = token.journal();
-    return std::any_of(journal.begin(), journal.end(), [&](const emulator::JournalEntry& entry) {
-        return entry.command.size() >= 2 && entry.command[0] == cla && entry.command[1] == ins;
-    });
+void failLogoutAfterFormat(emulator::VirtualToken& token) {
+    // The format procedure's own logout comes first and is ignored by it; the store's follows.
+    token.rewriteAnswers(
+        [logoutsToFail = 0](const emulator::Bytes& command,
+                            const emulator::Bytes&) mutable -> std::optional<emulator::Bytes> {
+            const bool startsWith80 = command.size() >= 2 && command[0] == 0x80;
+            if (startsWith80 && command[1] == 0x7B) {
+                logoutsToFail = 2;
+            } else if (logoutsToFail > 0 && startsWith80 && command[1] == 0x40) {
+                --logoutsToFail;
+                return emulator::Bytes{0x6F, 0x00};
+            }
+            return std::nullopt;
+        });
 }
 
 void WindowTest::SetUp() {

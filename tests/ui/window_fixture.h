@@ -37,8 +37,8 @@ emulator::Bytes cp1251(const QString& text);
 // Types the text into the widget key by key, as the user would (any characters).
 void typeText(QWidget* widget, const QString& text);
 
-// True when a command APDU with this class and instruction byte reached the token.
-bool received(const emulator::VirtualToken& token, std::uint8_t cla, std::uint8_t ins);
+// The token refuses the logout that follows the end of a format (the format itself is done).
+void failLogoutAfterFormat(emulator::VirtualToken& token);
 
 class WindowTest : public ::testing::Test {
   protected:
