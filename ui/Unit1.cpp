@@ -12,14 +12,12 @@
 #include "ui/Unit5.h"
 #include "ui/board_entries.h"
 #include "ui/error_display.h"
+#include "ui/format_failures.h"
 #include "ui/message_box.h"
 #include "ui/window_texts.h"
 #include "ui_Unit1.h"
 
 namespace {
-
-constexpr std::int16_t kCredentialsRefused = 8;
-constexpr std::int16_t kLogoutAfterFormatFailed = 11;
 
 // The token number the store takes for a slot; -1 becomes a number no token has.
 std::uint16_t tokenNumber(int slot) {
@@ -212,10 +210,10 @@ void TForm1::formatButtonClick() {
             const Gui::BusyPointer busy;
             FormatTokenWithStoredPin(tokenNumber(slot));
         } catch (const rtError& error) {
-            if (error.code == kCredentialsRefused) {
+            if (error.code == FormatFailures::kCredentialsRefused) {
                 pinDialog = std::make_unique<TForm5>(this);
                 pinDialog->showForSlot(tokenNumber(slot));
-            } else if (error.code != kLogoutAfterFormatFailed) {
+            } else if (error.code != FormatFailures::kLogoutAfterFormat) {
                 throw;
             }
         }

@@ -7,17 +7,13 @@
 #include "store/session.h"
 #include "ui/cp1251_validator.h"
 #include "ui/error_display.h"
+#include "ui/format_failures.h"
 #include "ui/message_box.h"
 #include "ui/pointer_override.h"
 #include "ui/window_texts.h"
 #include "ui_Unit5.h"
 
-namespace {
-
-constexpr std::int16_t kCredentialsRefused = 8;
-constexpr std::int16_t kLogoutAfterFormatFailed = 11;
-
-}  // namespace
+namespace {}  // namespace
 
 TForm5::TForm5(QWidget* parent) : Gui::ModalDialog(parent), ui_(std::make_unique<Ui::TForm5>()) {
     ui_->setupUi(this);
@@ -46,11 +42,11 @@ void TForm5::okButtonClick() {
         const Gui::BusyPointer busy;
         FormatToken(pin.data(), pin.size(), slot_);
     } catch (const rtError& error) {
-        if (error.code == kCredentialsRefused) {
+        if (error.code == FormatFailures::kCredentialsRefused) {
             Gui::showMessageBox(WindowTexts::kWrongPin, WindowTexts::kErrorTitle, Gui::Buttons::Ok);
             return;
         }
-        if (error.code == kLogoutAfterFormatFailed) return;
+        if (error.code == FormatFailures::kLogoutAfterFormat) return;
         throw;
     }
     setModalResult(Gui::kModalOk);
