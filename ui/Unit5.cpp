@@ -13,8 +13,6 @@
 #include "ui/window_texts.h"
 #include "ui_Unit5.h"
 
-namespace {}  // namespace
-
 TForm5::TForm5(QWidget* parent) : Gui::ModalDialog(parent), ui_(std::make_unique<Ui::TForm5>()) {
     ui_->setupUi(this);
     ui_->pinCode->setValidator(new Cp1251Validator(ui_->pinCode));
