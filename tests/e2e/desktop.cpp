@@ -1,0 +1,136 @@
+#include "tests/e2e/desktop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kPoll{20};
+
+// Xvfb tells the display number it chose on a descriptor; it is ready once it has.
+std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
+    std::string number;
+    const Clock::time_point end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        pollfd waiting{fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (poll(&waiting, 1, static_cast<int>(left.count())) <= 0) break;
+        char c = 0;
+        if (read(fd, &c, 1) != 1) break;
+        if (c == '\n') return number;
+        number += c;
+    }
+    throw std::runtime_error("Xvfb did not start");
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) result.push_back(line);
+    }
+    return result;
+}
+
+}  // namespace
+
+Desktop::Desktop(const std::string& workDir) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    // The write end goes to Xvfb as descriptor 3 (-displayfd 3): dup it there in the child
+    // through the shell, which keeps the spawning code plain.
+    const std::string command =
+        "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>&" + std::to_string(fds[1]);
+    server_ = std::make_unique<Process>(std::vector<std::string>{"sh", "-c", command},
+                                        Environment{}, workDir + "/xvfb.log");
+    ::close(fds[1]);
+    try {
+        display_ = ":" + readDisplayNumber(fds[0], std::chrono::seconds(20));
+    } catch (...) {
+        ::close(fds[0]);
+        throw;
+    }
+    ::close(fds[0]);
+}
+
+Desktop::~Desktop() = default;
+
+ToolResult Desktop::tool(const std::vector<std::string>& command,
+                         std::chrono::seconds timeout) const {
+    return runTool(command, {{"DISPLAY", display_}}, timeout);
+}
+
+WindowId Desktop::waitForWindow(const std::string& title, std::chrono::seconds timeout) const {
+    const Clock::time_point end = Clock::now() + timeout;
+    for (;;) {
+        const std::vector<WindowId> found = windowsTitled(title);
+        if (!found.empty()) return found.front();
+        if (Clock::now() >= end) throw std::runtime_error("no window \"" + title + "\" appeared");
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+// Titles as the window's _NET_WM_NAME gives them: a window without a title of its own (a
+// drop-down list, a box with an empty title) carries the program's name there.
+std::vector<WindowId> Desktop::windowsTitled(const std::string& title) const {
+    const ToolResult listed =
+        tool({"sh", "-c",
+              "for w in $(xdotool search --onlyvisible --name ''); do "
+              "printf '%s %s\\n' \"$w\" \"$(xdotool getwindowname \"$w\" 2>/dev/null)\"; done"});
+    std::vector<WindowId> found;
+    for (const std::string& line : lines(listed.output)) {
+        const std::size_t blank = line.find(' ');
+        if (blank != std::string::npos && line.substr(blank + 1) == title) {
+            found.push_back(line.substr(0, blank));
+        }
+    }
+    return found;
+}
+
+bool Desktop::waitUntilGone(const WindowId& window, std::chrono::seconds timeout) const {
+    const Clock::time_point end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        // A window that is destroyed or unmapped is not viewable.
+        const ToolResult info = tool({"xwininfo", "-id", window});
+        const bool present =
+            info.exitCode == 0 && info.output.find("Map State: IsViewable") != std::string::npos;
+        if (!present) return true;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return false;
+}
+
+void Desktop::focus(const WindowId& window) const {
+    if (tool({"xdotool", "windowfocus", "--sync", window}).exitCode != 0) {
+        throw std::runtime_error("window " + window + " cannot take the focus");
+    }
+}
+
+void Desktop::keys(const WindowId& window, const std::vector<std::string>& keys) const {
+    focus(window);
+    std::vector<std::string> command = {"xdotool", "key", "--clearmodifiers"};
+    command.insert(command.end(), keys.begin(), keys.end());
+    if (tool(command).exitCode != 0) throw std::runtime_error("xdotool key failed");
+}
+
+void Desktop::type(const WindowId& window, const std::string& text) const {
+    focus(window);
+    if (tool({"xdotool", "type", "--clearmodifiers", text}).exitCode != 0) {
+        throw std::runtime_error("xdotool type failed");
+    }
+}
+
+void Desktop::close(const WindowId& window) const {
+    if (tool({ZKV_CLOSE_WINDOW, window}).exitCode != 0) {
+        throw std::runtime_error("window " + window + " could not be asked to close");
+    }
+}
+
+}  // namespace e2e

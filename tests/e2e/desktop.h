@@ -1,0 +1,52 @@
+#pragma once
+
+// A private X display (Xvfb) and the keyboard and window tools that drive programs on it:
+// xdotool for windows and keys, close-window for a window's close box.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/process.h"
+
+namespace e2e {
+
+using WindowId = std::string;
+
+class Desktop {
+  public:
+    // Starts Xvfb on a free display number; its log goes into `workDir`.
+    explicit Desktop(const std::string& workDir);
+    ~Desktop();
+
+    // DISPLAY for programs shown here.
+    const std::string& display() const { return display_; }
+
+    // Waits (bounded) until a visible window with exactly this title exists; its id. Throws
+    // std::runtime_error naming the title after the timeout.
+    WindowId waitForWindow(const std::string& title,
+                           std::chrono::seconds timeout = std::chrono::seconds(20)) const;
+    // The visible windows with exactly this title, now.
+    std::vector<WindowId> windowsTitled(const std::string& title) const;
+    // Waits (bounded) until the window is no longer visible; false after the timeout.
+    bool waitUntilGone(const WindowId& window,
+                       std::chrono::seconds timeout = std::chrono::seconds(20)) const;
+
+    // Gives the window the keyboard focus, then presses the keys in turn (xdotool key names).
+    void keys(const WindowId& window, const std::vector<std::string>& keys) const;
+    // Gives the window the keyboard focus, then types the text (UTF-8).
+    void type(const WindowId& window, const std::string& text) const;
+    // The window's close box.
+    void close(const WindowId& window) const;
+
+  private:
+    ToolResult tool(const std::vector<std::string>& command,
+                    std::chrono::seconds timeout = std::chrono::seconds(20)) const;
+    void focus(const WindowId& window) const;
+
+    std::string display_;
+    std::unique_ptr<Process> server_;
+};
+
+}  // namespace e2e

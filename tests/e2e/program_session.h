@@ -1,0 +1,62 @@
+#pragma once
+
+// The program under test on a desktop of its own, and what the tests know of its windows:
+// their titles and keyboard focus order.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/desktop.h"
+#include "tests/e2e/process.h"
+
+namespace e2e {
+
+// A fresh folder for one test's files inside the sandbox's scratch folder.
+std::string makeWorkDir();
+
+namespace title {
+inline const std::string kMain = "Токены";
+inline const std::string kSensors = "Датчики";
+inline const std::string kAddSensor = "Добавить датчик";
+inline const std::string kEditor = "Редактирование параметров";
+inline const std::string kRename = "Form4";
+inline const std::string kPin = "Пин-код";
+inline const std::string kError = "Ошибка";
+inline const std::string kSaveFile = "Сохранить как";
+inline const std::string kOpenFile = "Открыть";
+// Windows without a title of their own (a dropped-down list, a box with an empty title).
+inline const std::string kUntitled = "zkv-tokens";
+}  // namespace title
+
+// Keys that move the focus from wherever a window's operation left it to a control. A
+// window's operation disables all its controls, which takes the focus away; Shift+Tab then
+// Tab lands on the first control from there as well as from the first control itself.
+std::vector<std::string> focusMainControl(const std::string& control, bool boardSelected);
+std::vector<std::string> focusSensorsControl(const std::string& control);
+std::vector<std::string> repeat(const std::string& key, int times);
+
+class ProgramSession {
+  public:
+    // Starts the program (Russian regional settings) on a new desktop and waits for its main
+    // window. ZKV_PROGRAM_ENV may add NAME=VALUE pairs, separated by blanks.
+    ProgramSession(const std::string& workDir, const std::string& name);
+    ~ProgramSession();
+
+    const Desktop& desktop() const { return *desktop_; }
+    const WindowId& mainWindow() const { return mainWindow_; }
+    Process& program() { return *program_; }
+
+    // Closes the main window by its close box; the program's exit code (-1 when it did not
+    // end within the bound or was ended by a signal).
+    int closeAndWait();
+    // Saves a picture of the screen beside the test for a failure report; its path.
+    std::string screenshot(const std::string& name) const;
+
+  private:
+    std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<Process> program_;
+    WindowId mainWindow_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,230 @@
+// A technician's whole day with the real program, driven from the keyboard under Xvfb: after
+// every step the virtual tokens' stored state shows what reached them.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "emulator/cp1251.h"
+#include "tests/e2e/program_session.h"
+#include "tests/e2e/token_contents.h"
+#include "tests/e2e/token_server.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::uint16_t kOldBoard = 77;
+constexpr std::uint16_t kNewBoard = 555;
+constexpr std::uint16_t kSensor700 = 0x1001;
+constexpr std::uint16_t kSensor722 = 0x2000;
+constexpr char kForeignAdminPin[] = "11223344";
+
+std::string cp1251(const std::string& utf8) {
+    return emulator::utf8ToCp1251(utf8).value();
+}
+
+// key=value lines of an INI file's section "Parameters".
+std::map<std::string, std::string> parameters(const std::string& file) {
+    std::ifstream in(file);
+    std::map<std::string, std::string> values;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.front() == '[') {
+            inSection = line == "[Parameters]";
+        } else if (inSection && line.find('=') != std::string::npos) {
+            values[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        }
+    }
+    return values;
+}
+
+class TechnicianFlow : public testing::Test {
+  protected:
+    TechnicianFlow()
+        : workDir_(makeWorkDir()),
+          tokens_(workDir_, {TokenState::ready(0x11223344, cp1251("Участок 1"), {{kOldBoard, {}}}),
+                             tokenWithForeignAdminPin(0x0000ABCD, kForeignAdminPin)}),
+          session_(workDir_, "zkv-tokens") {}
+
+    void TearDown() override {
+        if (HasFailure()) {
+            std::cerr << "screen: " << session_.screenshot("technician_flow_failure") << "\n"
+                      << "program output:\n"
+                      << session_.program().log() << "\n";
+        }
+    }
+
+    const Desktop& desktop() const { return session_.desktop(); }
+    const std::string& ready() const { return tokens_.stateFile(0); }
+    const std::string& foreign() const { return tokens_.stateFile(1); }
+
+    void mainKeys(const std::vector<std::string>& keys) const {
+        desktop().keys(session_.mainWindow(), keys);
+    }
+    // Presses a button of the main window (board selected: the board buttons are enabled).
+    void pressMain(const std::string& button) const {
+        std::vector<std::string> keys = focusMainControl(button, true);
+        keys.push_back("space");
+        mainKeys(keys);
+    }
+    // Selects line `row` of the sensors window's list, then presses one of its buttons.
+    void pressSensors(const WindowId& window, int row, const std::string& button) const {
+        std::vector<std::string> keys = focusSensorsControl("sensorsList");
+        keys.push_back("Home");
+        for (const std::string& key : repeat("Down", row)) keys.push_back(key);
+        for (const std::string& key :
+             repeat("Tab", static_cast<int>(focusSensorsControl(button).size() -
+                                            focusSensorsControl("sensorsList").size())))
+            keys.push_back(key);
+        keys.push_back("space");
+        desktop().keys(window, keys);
+    }
+    // The add-sensor dialog drops its list down; Enter takes the first free sensor, and
+    // Enter again (the dialog's default button) adds it unless the list passed that Enter on.
+    void addFirstFreeSensor(const WindowId& sensors) const {
+        std::vector<std::string> keys = focusSensorsControl("add");
+        keys.push_back("space");
+        desktop().keys(sensors, keys);
+        const WindowId dialog = desktop().waitForWindow(title::kAddSensor);
+        const WindowId list = desktop().waitForWindow(title::kUntitled);
+        desktop().keys(list, {"Return"});
+        ASSERT_TRUE(desktop().waitUntilGone(list));
+        if (!desktop().windowsTitled(title::kAddSensor).empty()) desktop().keys(dialog, {"Return"});
+        ASSERT_TRUE(desktop().waitUntilGone(dialog));
+    }
+    void typeFileName(const std::string& dialogTitle, const std::string& path) const {
+        const WindowId dialog = desktop().waitForWindow(dialogTitle);
+        desktop().type(dialog, path);
+        desktop().keys(dialog, {"Return"});
+        ASSERT_TRUE(desktop().waitUntilGone(dialog));
+    }
+    void expectNoErrorBox() const { EXPECT_TRUE(desktop().windowsTitled(title::kError).empty()); }
+
+    std::string workDir_;
+    TokenServer tokens_;
+    ProgramSession session_;
+};
+
+TEST_F(TechnicianFlow, BoardsSensorsParametersNameAndFormat) {
+    const Bytes edited = sensorRecord({{4, 1200}, {14, 1}, {15, 900}, {20, 42}, {46, 2.5}});
+
+    // A new board, entered in the sensors window.
+    pressMain("add");
+    const WindowId sensors = desktop().waitForWindow(title::kSensors);
+    desktop().type(sensors, std::to_string(kNewBoard));
+    desktop().keys(sensors, {"Return"});
+    waitForState(ready(), "the new board", [](const TokenState& s) {
+        return boardsOf(s) == std::vector<std::uint16_t>{kOldBoard, kNewBoard};
+    });
+
+    // Two sensors; each starts as the window's working record, all zero so far.
+    addFirstFreeSensor(sensors);
+    addFirstFreeSensor(sensors);
+    TokenState state = waitForState(ready(), "two sensors", [](const TokenState& s) {
+        return sensorsOf(s, kNewBoard) == std::vector<std::uint16_t>{kSensor700, kSensor722};
+    });
+    EXPECT_EQ(sensorFile(state, kNewBoard, kSensor700), sensorRecord({}));
+    EXPECT_EQ(sensorFile(state, kNewBoard, kSensor722), sensorRecord({}));
+
+    // One value on each editor page of the second sensor, then Save (Enter). The editor opens
+    // with Save focused; four Tabs reach its page tabs.
+    pressSensors(sensors, 1, "edit");
+    const WindowId editor = desktop().waitForWindow(title::kEditor);
+    desktop().keys(editor, repeat("Tab", 4));
+    desktop().keys(editor, {"Left", "Left", "Left", "Tab", "Tab", "Tab"});
+    desktop().type(editor, "1200");  // Установочные: LengthSensor
+    desktop().keys(editor, {"shift+Tab", "shift+Tab", "shift+Tab", "Right", "Tab", "space", "Tab"});
+    desktop().type(editor, "900");  // Системные: IBB on, Fmin
+    desktop().keys(editor, {"shift+Tab", "shift+Tab", "Right", "Tab"});
+    desktop().type(editor, "42");  // Настроечные: Istart
+    desktop().keys(editor, {"shift+Tab", "Right", "Tab"});
+    desktop().type(editor, "2,5");  // Дополнительные: addFloat11
+    desktop().keys(editor, {"Return"});
+    ASSERT_TRUE(desktop().waitUntilGone(editor));
+    waitForState(ready(), "the edited parameters", [&](const TokenState& s) {
+        return sensorFile(s, kNewBoard, kSensor722) == edited;
+    });
+
+    // Export the edited sensor, import the file into the first one.
+    const std::string ini = workDir_ + "/sensor.ini";
+    pressSensors(sensors, 1, "exportFile");
+    typeFileName(title::kSaveFile, ini);
+    const std::map<std::string, std::string> exported = {
+        {"4", "1200"}, {"14", "1"}, {"15", "900"}, {"20", "42"}, {"46", "2,5"}};
+    EXPECT_TRUE(eventually([&] { return parameters(ini) == exported; }));
+    pressSensors(sensors, 0, "importFile");
+    typeFileName(title::kOpenFile, ini);
+    waitForState(ready(), "the imported parameters", [&](const TokenState& s) {
+        return sensorFile(s, kNewBoard, kSensor700) == edited;
+    });
+
+    // Delete the first sensor, close the window.
+    pressSensors(sensors, 0, "del");
+    waitForState(ready(), "one sensor left", [](const TokenState& s) {
+        return sensorsOf(s, kNewBoard) == std::vector<std::uint16_t>{kSensor722};
+    });
+    expectNoErrorBox();
+    desktop().close(sensors);
+    ASSERT_TRUE(desktop().waitUntilGone(sensors));
+
+    // Delete the old, empty board (the first of the list).
+    std::vector<std::string> keys = focusMainControl("boardsList", true);
+    keys.push_back("Home");
+    for (const std::string& key : repeat("Tab", 6)) keys.push_back(key);
+    keys.push_back("space");
+    mainKeys(keys);
+    state = waitForState(ready(), "the old board gone", [](const TokenState& s) {
+        return boardsOf(s) == std::vector<std::uint16_t>{kNewBoard};
+    });
+    EXPECT_EQ(sensorFile(state, kNewBoard, kSensor722), edited);
+    expectNoErrorBox();
+
+    // Rename the token. Deleting a board left the focus on its button, the last control: Tab
+    // goes round to the first.
+    keys = {"Tab"};
+    for (const std::string& key : repeat("Tab", 5)) keys.push_back(key);
+    keys.push_back("space");
+    mainKeys(keys);
+    const WindowId rename = desktop().waitForWindow(title::kRename);
+    desktop().keys(rename, {"ctrl+a"});
+    desktop().type(rename, "Склад №7");
+    desktop().keys(rename, {"Tab", "space"});
+    waitForState(ready(), "the new name", [](const TokenState& s) {
+        return nameFile(s) == emulator::nameFileContents(cp1251("Склад №7"));
+    });
+    ASSERT_TRUE(desktop().waitUntilGone(rename));
+
+    // Format the second token, whose administrator PIN is not the program's: the warning, the
+    // PIN dialog, a wrong PIN first.
+    keys = focusMainControl("slotsList", true);
+    keys.push_back("Down");
+    mainKeys(keys);
+    pressMain("formatButton");
+    desktop().keys(desktop().waitForWindow(title::kUntitled), {"Return"});
+    const WindowId pin = desktop().waitForWindow(title::kPin);
+    desktop().type(pin, "00000000");
+    desktop().keys(pin, {"Tab", "space"});
+    const WindowId refused = desktop().waitForWindow(title::kError);
+    EXPECT_EQ(boardsOf(TokenState::load(foreign())), std::vector<std::uint16_t>{300});
+    desktop().keys(refused, {"Return"});
+    ASSERT_TRUE(desktop().waitUntilGone(refused));
+    desktop().keys(pin, {"shift+Tab", "ctrl+a"});
+    desktop().type(pin, kForeignAdminPin);
+    desktop().keys(pin, {"Tab", "space"});
+    state = waitForState(foreign(), "the program's PINs", [](const TokenState& s) {
+        return pinValue(s, emulator::kAdminPin) == emulator::kProgramAdminPin &&
+               pinValue(s, emulator::kUserPin) == emulator::kProgramUserPin;
+    });
+    EXPECT_TRUE(boardsOf(state).empty());
+    ASSERT_TRUE(desktop().waitUntilGone(pin));
+    expectNoErrorBox();
+    EXPECT_EQ(sensorsOf(TokenState::load(ready()), kNewBoard),
+              std::vector<std::uint16_t>{kSensor722});
+
+    EXPECT_EQ(session_.closeAndWait(), 0) << session_.program().log();
+}
+
+}  // namespace
+}  // namespace e2e
