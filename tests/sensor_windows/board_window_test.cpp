@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -288,20 +289,40 @@ TEST_F(BoardWindowTest, ExportWritesTheSensorsRecordAndImportWritesTheFileToTheS
     EXPECT_EQ(sensorFile(0x2001), bytesOf(imported));
 }
 
-TEST_F(BoardWindowTest, CancelledFileDialogsShowTheirMessagesAndChangeNothing) {
-    const std::pair<const char*, QString> cases[] = {
-        {"exportFile", "Ошибка|Ошибка при выгрузке ini-файла."},
-        {"importFile", "Ошибка|Ошибка при загрузке ini-файла."},
+struct FailedFileCase {
+    const char* name;
+    const char* button;
+    std::optional<QString> chosen;  // none: the dialog is cancelled
+    QString message;
+};
+
+TEST_F(BoardWindowTest, FailedExportsAndImportsShowTheirMessagesAndChangeNothing) {
+    const QString otherFile = tempFile("other.ini");
+    QFile other(otherFile);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("[Settings]\n4=120\n");
+    other.close();
+    const FailedFileCase cases[] = {
+        {"export cancelled", "exportFile", {}, "Ошибка|Ошибка при выгрузке ini-файла."},
+        {"import cancelled", "importFile", {}, "Ошибка|Ошибка при загрузке ini-файла."},
+        // Loading it as a record of zeros would wipe the sensor's parameters.
+        {"import of a file without parameters", "importFile", otherFile,
+         "Ошибка|Ошибка при загрузке ini-файла."},
     };
     plug(boardToken({{kBoard, {{0x2000, bytesOf(patternRecord(2))}}}}));
-    for (const auto& [button, message] : cases) {
-        SCOPED_TRACE(button);
+    for (const FailedFileCase& test : cases) {
+        SCOPED_TRACE(test.name);
         boxes_.clear();
-        files_.cancelNext();
-        runOnBoard(kBoard, [&](QWidget& window) { click(window, button); });
-        EXPECT_EQ(shownBoxes(boxes_), std::vector<QString>{message});
+        if (test.chosen) {
+            files_.answerNext(*test.chosen);
+        } else {
+            files_.cancelNext();
+        }
+        runOnBoard(kBoard, [&](QWidget& window) { click(window, test.button); });
+        EXPECT_EQ(shownBoxes(boxes_), std::vector<QString>{test.message});
         EXPECT_TRUE(fileChanges(token().token().journal()).empty());
     }
+    EXPECT_EQ(sensorFile(0x2000), bytesOf(patternRecord(2)));
 }
 
 TEST_F(BoardWindowTest, ABoardOfMoreThanSeventeenEntriesShowsTheFirstSeventeen) {

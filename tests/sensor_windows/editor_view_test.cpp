@@ -38,8 +38,13 @@ TEST_F(EditorViewTest, TheSystemsSeparatorIsTheLocalesOne) {
     EXPECT_EQ(SystemDecimalSeparator(), russian ? "," : ".");
 }
 
+struct FloatTextCase {
+    float value;
+    QString text;  // with a comma for the separator
+};
+
 TEST_F(EditorViewTest, FloatsShowInTheGeneralFormatWithSevenDigits) {
-    const std::pair<float, QString> cases[] = {
+    const FloatTextCase cases[] = {
         {1.5f, "1,5"},
         {0.1f, "0,1"},
         {0.0f, "0"},
@@ -48,12 +53,12 @@ TEST_F(EditorViewTest, FloatsShowInTheGeneralFormatWithSevenDigits) {
         {0.000001f, "1E-0006"},
         {-7.25f, "-7,25"},
     };
-    for (const auto& [value, text] : cases) {
-        SCOPED_TRACE(text.toStdString());
+    for (const FloatTextCase& test : cases) {
+        SCOPED_TRACE(test.text.toStdString());
         SensorRecord record;
-        record.setFloatWord(29, value);
+        record.setFloatWord(29, test.value);
         runEditor(editor_, importerExporter_, record, 0x2000, [&](QWidget& editor) {
-            EXPECT_EQ(editText(editor, "EditvAir"), withSystemSeparator(text));
+            EXPECT_EQ(editText(editor, "EditvAir"), withSystemSeparator(test.text));
             click(editor, "ButtonCancel");
         });
     }
@@ -83,19 +88,24 @@ TEST_F(EditorViewTest, ShowsEachWordInTheControlTaggedWithItsNumber) {
     });
 }
 
+struct TankNameCase {
+    SensorId id;
+    QString text;
+};
+
 TEST_F(EditorViewTest, TheTankNameBoxShowsTheSensorReadOnly) {
-    const std::pair<SensorId, QString> cases[] = {
+    const TankNameCase cases[] = {
         {0x1001, "1 (ЗКВ700.00)"},
         {0x2002, "3 (ЗКВ700.22)"},
         {0x200F, "16 (ЗКВ700.22)"},
     };
-    for (const auto& [id, text] : cases) {
-        SCOPED_TRACE(text.toStdString());
+    for (const TankNameCase& test : cases) {
+        SCOPED_TRACE(test.text.toStdString());
         SensorRecord record;
         record.setIntWord(3, 9);
-        runEditor(editor_, importerExporter_, record, id, [&](QWidget& editor) {
+        runEditor(editor_, importerExporter_, record, test.id, [&](QWidget& editor) {
             auto& tankName = child<QLineEdit>(editor, "EditTankName");
-            EXPECT_EQ(tankName.text(), text);
+            EXPECT_EQ(tankName.text(), test.text);
             EXPECT_TRUE(tankName.isReadOnly());
             click(editor, "ButtonCancel");
         });
