@@ -122,7 +122,10 @@ void Desktop::keys(const WindowId& window, const std::vector<std::string>& keys)
 
 void Desktop::type(const WindowId& window, const std::string& text) const {
     focus(window);
-    if (tool({"xdotool", "type", "--clearmodifiers", text}).exitCode != 0) {
+    bool ascii = true;
+    for (unsigned char c : text) ascii = ascii && c < 0x80;
+    const std::string delayMs = ascii ? "12" : "120";
+    if (tool({"xdotool", "type", "--clearmodifiers", "--delay", delayMs, text}).exitCode != 0) {
         throw std::runtime_error("xdotool type failed");
     }
 }

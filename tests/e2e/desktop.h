@@ -35,7 +35,10 @@ class Desktop {
 
     // Gives the window the keyboard focus, then presses the keys in turn (xdotool key names).
     void keys(const WindowId& window, const std::vector<std::string>& keys) const;
-    // Gives the window the keyboard focus, then types the text (UTF-8).
+    // Gives the window the keyboard focus, then types the text (UTF-8). Characters that the
+    // keyboard map lacks (Cyrillic on this desktop's US map) are typed through a key that
+    // xdotool maps to them for the moment; the program must read that mapping before the
+    // next one replaces it, so such text goes in slowly.
     void type(const WindowId& window, const std::string& text) const;
     // The window's close box.
     void close(const WindowId& window) const;

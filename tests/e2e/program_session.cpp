@@ -78,6 +78,24 @@ ProgramSession::~ProgramSession() {
     program_->kill();
 }
 
+void ProgramSession::pressMainButton(const std::string& button) const {
+    std::vector<std::string> keys = focusMainControl(button, true);
+    keys.push_back("space");
+    desktop_->keys(mainWindow_, keys);
+}
+
+void ProgramSession::pressSensorsButton(const WindowId& window, int row,
+                                        const std::string& button) const {
+    std::vector<std::string> keys = focusSensorsControl("sensorsList");
+    keys.push_back("Home");
+    for (int i = 0; i < row; ++i) keys.push_back("Down");
+    const std::vector<std::string> fromFirst = focusSensorsControl(button);
+    const std::size_t listTabs = keys.size() - 1 - static_cast<std::size_t>(row);
+    for (std::size_t i = listTabs; i < fromFirst.size(); ++i) keys.push_back("Tab");
+    keys.push_back("space");
+    desktop_->keys(window, keys);
+}
+
 int ProgramSession::closeAndWait() {
     desktop_->close(mainWindow_);
     return program_->waitForExit(std::chrono::seconds(60)).value_or(-1);

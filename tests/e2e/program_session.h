@@ -47,6 +47,11 @@ class ProgramSession {
     const WindowId& mainWindow() const { return mainWindow_; }
     Process& program() { return *program_; }
 
+    // Presses a button of the main window (a board selected: the board buttons are enabled).
+    void pressMainButton(const std::string& button) const;
+    // Selects line `row` of the sensors window's list, then presses one of its buttons.
+    void pressSensorsButton(const WindowId& window, int row, const std::string& button) const;
+
     // Closes the main window by its close box; the program's exit code (-1 when it did not
     // end within the bound or was ended by a signal).
     int closeAndWait();

@@ -63,23 +63,9 @@ class TechnicianFlow : public testing::Test {
     void mainKeys(const std::vector<std::string>& keys) const {
         desktop().keys(session_.mainWindow(), keys);
     }
-    // Presses a button of the main window (board selected: the board buttons are enabled).
-    void pressMain(const std::string& button) const {
-        std::vector<std::string> keys = focusMainControl(button, true);
-        keys.push_back("space");
-        mainKeys(keys);
-    }
-    // Selects line `row` of the sensors window's list, then presses one of its buttons.
+    void pressMain(const std::string& button) const { session_.pressMainButton(button); }
     void pressSensors(const WindowId& window, int row, const std::string& button) const {
-        std::vector<std::string> keys = focusSensorsControl("sensorsList");
-        keys.push_back("Home");
-        for (const std::string& key : repeat("Down", row)) keys.push_back(key);
-        for (const std::string& key :
-             repeat("Tab", static_cast<int>(focusSensorsControl(button).size() -
-                                            focusSensorsControl("sensorsList").size())))
-            keys.push_back(key);
-        keys.push_back("space");
-        desktop().keys(window, keys);
+        session_.pressSensorsButton(window, row, button);
     }
     // The add-sensor dialog drops its list down; Enter takes the first free sensor, and
     // Enter again (the dialog's default button) adds it unless the list passed that Enter on.
