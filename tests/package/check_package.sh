@@ -16,15 +16,22 @@ for dependency in pcscd libpcsclite1 libqt6core6 libqt6gui6 libqt6widgets6 libst
     grep -Fqx "$dependency" <<< "$depends_names" || fail "no dependency on $dependency"
 done
 
-contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+listing=$(dpkg-deb -c "$deb")
+contents=$(awk '{print $6}' <<< "$listing")
 for path in ./usr/bin/zkv-tokens ./usr/share/applications/zkv-tokens.desktop \
     ./usr/share/icons/hicolor/scalable/apps/zkv-tokens.svg \
     ./usr/share/doc/zkv-tokens/copyright ./usr/share/doc/zkv-tokens/changelog.gz \
     ./usr/share/man/man1/zkv-tokens.1.gz; do
     grep -qx -- "$path" <<< "$contents" || fail "missing $path"
 done
-dpkg-deb -c "$deb" | grep -q '^-rwxr-xr-x root/root .* \./usr/bin/zkv-tokens$' ||
+grep -q '^-rwxr-xr-x root/root .* \./usr/bin/zkv-tokens$' <<< "$listing" ||
     fail "program not an executable owned by root"
+
+# Every file under /etc is a conffile, and every conffile is in the package.
+conffiles=$(dpkg-deb --info "$deb" conffiles 2> /dev/null || true)
+etc_files=$(grep '^-' <<< "$listing" | awk '{print $6}' | sed -n 's|^\./etc/|/etc/|p')
+[ "$(sort <<< "$conffiles")" = "$(sort <<< "$etc_files")" ] ||
+    fail "conffiles [$conffiles] differ from the files under /etc [$etc_files]"
 
 # The entry starts the packaged program and names the packaged icon; its name and comment are
 # Russian, like the program.
