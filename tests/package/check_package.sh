@@ -18,6 +18,11 @@ done
 
 listing=$(dpkg-deb -c "$deb")
 contents=$(awk '{print $6}' <<< "$listing")
+if grep -q '^\./usr/local/' <<< "$contents"; then
+    fail "files under /usr/local: this build folder was configured with CMAKE_INSTALL_PREFIX" \
+        "other than /usr (folders made before /usr became the default keep /usr/local:" \
+        "reconfigure with -DCMAKE_INSTALL_PREFIX=/usr)"
+fi
 for path in ./usr/bin/zkv-tokens ./usr/share/applications/zkv-tokens.desktop \
     ./usr/share/icons/hicolor/scalable/apps/zkv-tokens.svg \
     ./usr/share/doc/zkv-tokens/copyright ./usr/share/doc/zkv-tokens/changelog.gz \
