@@ -68,11 +68,18 @@ ToolResult Desktop::tool(const std::vector<std::string>& command,
 }
 
 WindowId Desktop::waitForWindow(const std::string& title, std::chrono::seconds timeout) const {
+    const std::optional<WindowId> found = findWindow(title, timeout);
+    if (!found) throw std::runtime_error("no window \"" + title + "\" appeared");
+    return *found;
+}
+
+std::optional<WindowId> Desktop::findWindow(const std::string& title,
+                                            std::chrono::milliseconds timeout) const {
     const Clock::time_point end = Clock::now() + timeout;
     for (;;) {
         const std::vector<WindowId> found = windowsTitled(title);
         if (!found.empty()) return found.front();
-        if (Clock::now() >= end) throw std::runtime_error("no window \"" + title + "\" appeared");
+        if (Clock::now() >= end) return std::nullopt;
         std::this_thread::sleep_for(kPoll);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class Desktop {
     // std::runtime_error naming the title after the timeout.
     WindowId waitForWindow(const std::string& title,
                            std::chrono::seconds timeout = std::chrono::seconds(20)) const;
+    // The same without the failure: nothing after the timeout.
+    std::optional<WindowId> findWindow(const std::string& title,
+                                       std::chrono::milliseconds timeout) const;
     // The visible windows with exactly this title, now.
     std::vector<WindowId> windowsTitled(const std::string& title) const;
     // Waits (bounded) until the window is no longer visible; false after the timeout.

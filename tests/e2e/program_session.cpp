@@ -96,6 +96,33 @@ void ProgramSession::pressSensorsButton(const WindowId& window, int row,
     desktop_->keys(window, keys);
 }
 
+// The file name box completes what is typed in a list of its own, which drops down as soon as
+// the folder has been read and then takes every key until it closes (also after the dialog
+// has gone). Escape closes that list alone; Enter then takes the typed name.
+void ProgramSession::chooseFile(const std::string& dialogTitle, const std::string& path) const {
+    takeFile(typeFileName(dialogTitle, path));
+}
+
+WindowId ProgramSession::typeFileName(const std::string& dialogTitle,
+                                      const std::string& path) const {
+    const WindowId dialog = desktop_->waitForWindow(dialogTitle);
+    desktop_->keys(dialog, {"ctrl+a"});
+    desktop_->type(dialog, path);
+    if (const std::optional<WindowId> completions =
+            desktop_->findWindow(title::kUntitled, std::chrono::milliseconds(1500))) {
+        desktop_->keys(*completions, {"Escape"});
+        if (!desktop_->waitUntilGone(*completions)) {
+            throw std::runtime_error("the file name completions did not close");
+        }
+    }
+    return dialog;
+}
+
+void ProgramSession::takeFile(const WindowId& dialog) const {
+    desktop_->keys(dialog, {"Return"});
+    if (!desktop_->waitUntilGone(dialog)) throw std::runtime_error("a file dialog stays open");
+}
+
 int ProgramSession::closeAndWait() {
     desktop_->close(mainWindow_);
     return program_->waitForExit(std::chrono::seconds(60)).value_or(-1);

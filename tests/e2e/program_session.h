@@ -52,6 +52,13 @@ class ProgramSession {
     // Selects line `row` of the sensors window's list, then presses one of its buttons.
     void pressSensorsButton(const WindowId& window, int row, const std::string& button) const;
 
+    // Types a full path into the open or save dialog with this title and takes it; returns
+    // once the dialog has gone.
+    void chooseFile(const std::string& dialogTitle, const std::string& path) const;
+    // The same in two halves: the path typed (the dialog's id), then Enter.
+    WindowId typeFileName(const std::string& dialogTitle, const std::string& path) const;
+    void takeFile(const WindowId& dialog) const;
+
     // Closes the main window by its close box; the program's exit code (-1 when it did not
     // end within the bound or was ended by a signal).
     int closeAndWait();

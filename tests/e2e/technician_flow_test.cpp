@@ -80,12 +80,6 @@ class TechnicianFlow : public testing::Test {
         if (!desktop().windowsTitled(title::kAddSensor).empty()) desktop().keys(dialog, {"Return"});
         ASSERT_TRUE(desktop().waitUntilGone(dialog));
     }
-    void typeFileName(const std::string& dialogTitle, const std::string& path) const {
-        const WindowId dialog = desktop().waitForWindow(dialogTitle);
-        desktop().type(dialog, path);
-        desktop().keys(dialog, {"Return"});
-        ASSERT_TRUE(desktop().waitUntilGone(dialog));
-    }
     void expectNoErrorBox() const { EXPECT_TRUE(desktop().windowsTitled(title::kError).empty()); }
 
     std::string workDir_;
@@ -136,12 +130,12 @@ TEST_F(TechnicianFlow, BoardsSensorsParametersNameAndFormat) {
     // Export the edited sensor, import the file into the first one.
     const std::string ini = workDir_ + "/sensor.ini";
     pressSensors(sensors, 1, "exportFile");
-    typeFileName(title::kSaveFile, ini);
+    session_.chooseFile(title::kSaveFile, ini);
     const std::map<std::string, std::string> exported = {
         {"4", "1200"}, {"14", "1"}, {"15", "900"}, {"20", "42"}, {"46", "2,5"}};
     EXPECT_TRUE(eventually([&] { return parameters(ini) == exported; }));
     pressSensors(sensors, 0, "importFile");
-    typeFileName(title::kOpenFile, ini);
+    session_.chooseFile(title::kOpenFile, ini);
     waitForState(ready(), "the imported parameters", [&](const TokenState& s) {
         return sensorFile(s, kNewBoard, kSensor700) == edited;
     });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <thread>
 
@@ -76,24 +77,34 @@ TEST_F(TwoPrograms, ImportIntoOneSensorAtTheSameMoment) {
     }
 
     for (int round = 0; round < kRounds; ++round) {
-        // Both file dialogs open with the file name typed; then Enter in both at once.
+        // Both file dialogs open with the file name typed; then Enter in both at once, each
+        // from a thread of the test.
         WindowId dialogs[2];
         for (int i = 0; i < 2; ++i) {
-            const Desktop& desktop = sessions[i]->desktop();
             sessions[i]->pressSensorsButton(sensors[i], 0, "importFile");
-            dialogs[i] = desktop.waitForWindow(title::kOpenFile);
-            desktop.keys(dialogs[i], {"ctrl+a"});
-            desktop.type(dialogs[i], (i + round) % 2 == 0 ? fileA : fileB);
+            dialogs[i] =
+                sessions[i]->typeFileName(title::kOpenFile, (i + round) % 2 == 0 ? fileA : fileB);
         }
-        std::thread other([&] { second_.desktop().keys(dialogs[1], {"Return"}); });
-        first_.desktop().keys(dialogs[0], {"Return"});
-        other.join();
+        std::exception_ptr failures[2];
+        std::thread imports[2];
+        for (int i = 0; i < 2; ++i) {
+            imports[i] = std::thread([&, i] {
+                try {
+                    sessions[i]->takeFile(dialogs[i]);
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                }
+            });
+        }
+        for (std::thread& import : imports) import.join();
+        for (const std::exception_ptr& failure : failures) {
+            if (failure) std::rethrow_exception(failure);
+        }
 
-        // Each program is back once its dialog has gone and its editor opens on the sensor
-        // (the editor's read comes after the import in the program's queue).
+        // Each program is back once its editor opens on the sensor (the editor's read comes
+        // after the import in the program's queue).
         for (int i = 0; i < 2; ++i) {
             const Desktop& desktop = sessions[i]->desktop();
-            ASSERT_TRUE(desktop.waitUntilGone(dialogs[i])) << "program " << i << " hangs";
             sessions[i]->pressSensorsButton(sensors[i], 0, "edit");
             const WindowId editor = desktop.waitForWindow(title::kEditor);
             EXPECT_TRUE(desktop.windowsTitled(title::kError).empty()) << "program " << i;
