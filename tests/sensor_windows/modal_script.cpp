@@ -15,41 +15,51 @@ constexpr std::chrono::milliseconds kPollInterval{5};
 ModalScript::ModalScript(std::chrono::milliseconds timeout) : timeout_(timeout) {
     timer_.setInterval(kPollInterval);
     connect(&timer_, &QTimer::timeout, this, &ModalScript::poll);
-    stepStart_ = std::chrono::steady_clock::now();
     timer_.start();
 }
 
 ModalScript& ModalScript::on(const QString& windowName, Action action) {
-    if (steps_.empty()) stepStart_ = std::chrono::steady_clock::now();
     steps_.push_back({windowName, std::move(action)});
     return *this;
 }
 
 void ModalScript::poll() {
-    if (steps_.empty() || !failure_.isEmpty() || !*actionStarted_) return;
+    if (!failure_.isEmpty() || !*actionStarted_) return;
     QWidget* active = QApplication::activeModalWidget();
-    if (active != nullptr && active->objectName() == steps_.front().windowName) {
-        Action action = std::move(steps_.front().action);
-        steps_.pop_front();
-        stepStart_ = std::chrono::steady_clock::now();
-        QPointer<QWidget> window(active);
-        *actionStarted_ = false;
-        // A timer of its own: the action may run a nested event loop.
-        QTimer::singleShot(0, active, [window, action, started = actionStarted_] {
-            *started = true;
-            if (window) action(*window);
-        });
+    if (active == nullptr || acting_->count(active) != 0) {
+        unattendedSince_.reset();
         return;
     }
-    if (std::chrono::steady_clock::now() - stepStart_ > timeout_) {
-        failure_ = "no modal window " + steps_.front().windowName +
-                   " (active: " + (active != nullptr ? active->objectName() : QString("none")) +
-                   ")";
-        abandon();
+    if (!steps_.empty() && active->objectName() == steps_.front().windowName) {
+        unattendedSince_.reset();
+        runNextStep(*active);
+        return;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (!unattendedSince_) unattendedSince_ = now;
+    if (now - *unattendedSince_ <= timeout_) return;
+    const QString expected = steps_.empty() ? QString("none") : steps_.front().windowName;
+    abandon("modal window " + active->objectName() + " open while expecting " + expected);
 }
 
-void ModalScript::abandon() {
+void ModalScript::runNextStep(QWidget& window) {
+    Action action = std::move(steps_.front().action);
+    steps_.pop_front();
+    *actionStarted_ = false;
+    QPointer<QWidget> target(&window);
+    // A timer of its own: the action may run a nested event loop.
+    QTimer::singleShot(0, &window, [target, action, started = actionStarted_, acting = acting_] {
+        *started = true;
+        if (!target) return;
+        QWidget* key = target.data();
+        acting->insert(key);
+        action(*target);
+        acting->erase(key);
+    });
+}
+
+void ModalScript::abandon(const QString& failure) {
+    failure_ = failure;
     steps_.clear();
     constexpr int kMostNestedWindows = 10;
     for (int i = 0; i < kMostNestedWindows; ++i) {

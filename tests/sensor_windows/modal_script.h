@@ -2,7 +2,9 @@
 
 // Drives modal windows from the event loop they run in: each step waits until the window of
 // the given object name is the active modal window, then acts on it. Actions run from a
-// single-shot timer of their own, so an action may open a further modal window.
+// single-shot timer of their own, so an action may open a further modal window. A modal window
+// that no step is acting on and that the next step does not expect fails the script after the
+// timeout and is closed with every other modal window, so that no test hangs.
 //
 //   ModalScript script;
 //   script.on("TForm2", [](QWidget& w) { click(w, "edit"); })
@@ -19,6 +21,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -28,8 +32,7 @@ class ModalScript : public QObject {
   public:
     using Action = std::function<void(QWidget&)>;
 
-    // Starts watching at once; a step still waiting after timeout fails the script and
-    // closes every modal window, so that no test hangs.
+    // Starts watching at once.
     explicit ModalScript(std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
     ModalScript& on(const QString& windowName, Action action);
@@ -44,14 +47,18 @@ class ModalScript : public QObject {
     };
 
     void poll();
-    void abandon();
+    void runNextStep(QWidget& window);
+    void abandon(const QString& failure);
 
     std::deque<Step> steps_;
     // The previous step's action has begun: the windows it opens or closes are under way.
     std::shared_ptr<bool> actionStarted_ = std::make_shared<bool>(true);
+    // The windows whose actions are running (an action may wait in a nested window).
+    std::shared_ptr<std::set<QWidget*>> acting_ = std::make_shared<std::set<QWidget*>>();
+    // Since when the active modal window has been waiting for nobody.
+    std::optional<std::chrono::steady_clock::time_point> unattendedSince_;
     QString failure_;
     QTimer timer_;
-    std::chrono::steady_clock::time_point stepStart_;
     std::chrono::milliseconds timeout_;
 };
 
