@@ -25,7 +25,7 @@ trap remove EXIT
 [ -x /usr/bin/zkv-tokens ] || { echo "FAIL: /usr/bin/zkv-tokens not installed"; exit 1; }
 
 # The installed program, found on PATH, shows its main window; it is then stopped by its id.
-"$sandbox" --readers 2 -- xvfb-run -a bash -c '
+"$(dirname "$sandbox")/with-xvfb" -- "$sandbox" --readers 2 -- bash -c '
     zkv-tokens > /dev/null 2>&1 &
     program=$!
     if ! timeout 30 xdotool search --sync --onlyvisible --name "^Токены\$" > /dev/null; then

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "emulator/token_state.h"
 #include "emulator/virtual_token.h"
@@ -126,21 +127,30 @@ TEST_F(PcscdStops, BetweenSessions) {
 TEST_F(PcscdStops, InTheMiddleOfASession) {
     const QString slotInfo = find<QLabel>(*window_, "slotInfo")->text();
     const std::size_t commandsBefore = token_.journal().size();
-    // The first command of the next session stops pcscd before its answer can go back.
+    // The first command of the next session stops pcscd and holds its answer back until pcscd
+    // is gone. The program may see the failure before pcscd has finished stopping.
     std::atomic<bool> armed{true};
-    std::atomic<bool> stopped{false};
+    std::atomic<bool> hookDone{false};
+    bool stopped = false;
+    std::string stopFailure;
     token_.rewriteAnswers([&](const emulator::Bytes&, const emulator::Bytes&) {
         if (armed.exchange(false)) {
             try {
                 reliability::stopPcscd();
                 stopped = true;
-            } catch (...) {
+            } catch (const std::exception& e) {
+                stopFailure = e.what();
             }
+            hookDone = true;
         }
         return std::optional<emulator::Bytes>{};
     });
     expectFailedSessionThenNoTokens(*window_, boxes_, slotInfo);
-    EXPECT_TRUE(stopped);
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (!hookDone && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(hookDone) << "no command reached the token";
+    EXPECT_TRUE(stopped) << stopFailure;
     EXPECT_EQ(token_.journal().size(), commandsBefore + 1) << "no command after pcscd stopped";
 }
 

@@ -2,8 +2,8 @@
 # The real program under Xvfb, driven from the keyboard, when pcscd is gone: started without
 # it ("absent"), or stopped after the program has shown a token ("stops"). Either way its main
 # window shows, a refresh (a failed enumeration) and the rename dialog (a failed name read)
-# leave it working, and it neither hangs nor crashes. Runs inside scripts/pcsc-sandbox under
-# xvfb-run.
+# leave it working, and it neither hangs nor crashes. Runs inside scripts/pcsc-sandbox on an
+# Xvfb display (scripts/with-xvfb).
 #   program_loses_pcscd.sh absent|stops PROGRAM VTOKEN PCSC_WAIT
 set -euo pipefail
 mode=$1 program=$2 vtoken=$3 pcsc_wait=$4
