@@ -1,17 +1,23 @@
 #include "ui/operation_bracket.h"
 
-#include <QWidget>
+#include <QApplication>
 
 #include "ui/error_display.h"
 
 namespace Gui {
 
-OperationBracket::OperationBracket(BracketedWindow& window) : window_(window) {
+OperationBracket::OperationBracket(BracketedWindow& window)
+    : window_(window), focused_(QApplication::focusWidget()) {
     window_.disableControls();
 }
 
 OperationBracket::~OperationBracket() {
-    runGuarded([this] { window_.enableControls(); });
+    runGuarded([this] {
+        window_.enableControls();
+        // Disabling took the focus away; the selection rule may have left that control
+        // disabled, and then the focus stays where Qt puts it.
+        if (focused_ && focused_->isEnabled() && focused_->isVisible()) focused_->setFocus();
+    });
 }
 
 void setControlsEnabled(QWidget* window, bool enabled) {

@@ -10,11 +10,14 @@
 //   };
 //   void TForm1::reset() { const Gui::OperationBracket bracket(*this); ... }
 //
-// Windows and boxes opened inside the bracket show the normal pointer.
+// Windows and boxes opened inside the bracket show the normal pointer. The control that had
+// the keyboard focus gets it back when it is enabled again, so a keyboard user goes on where
+// they were instead of starting over from the window's first control.
+
+#include <QPointer>
+#include <QWidget>
 
 #include "ui/pointer_override.h"
-
-class QWidget;
 
 namespace Gui {
 
@@ -36,6 +39,7 @@ class OperationBracket {
 
   private:
     BracketedWindow& window_;
+    QPointer<QWidget> focused_;
     BusyPointer busyPointer_;
 };
 

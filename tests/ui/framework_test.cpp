@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -234,6 +235,23 @@ TEST(OperationBracket, DisablesWithBusyPointerAndRestoresOnEveryPath) {
         EXPECT_EQ(window.ruleApplied, 1);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
+}
+
+TEST(OperationBracket, FocusReturnsToTheControlThatHadIt) {
+    BracketWindow window;
+    auto* first = new QPushButton(&window);
+    auto* second = new QPushButton(&window);
+    first->setObjectName("first");
+    second->setObjectName("second");
+    window.show();
+    QApplication::setActiveWindow(&window);
+    second->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    {
+        const Gui::OperationBracket bracket(window);
+        EXPECT_NE(QApplication::focusWidget(), second);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), second);
 }
 
 TEST(OperationBracket, WindowsOpenedInsideShowTheNormalPointer) {
