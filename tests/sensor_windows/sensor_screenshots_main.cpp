@@ -2,9 +2,14 @@
 // parameter editor, on a virtual token: run by scripts/screenshots inside the PC/SC sandbox
 // under Xvfb. Argument: the folder for the PNG files.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QPixmap>
+#include <QScreen>
 #include <QTabWidget>
 #include <cstdio>
 #include <exception>
@@ -37,17 +42,27 @@ class Pictures {
 
     void save(const QString& name, QWidget& window) {
         QApplication::processEvents();
+        write(name, window.grab());
+    }
+    // What the screen shows around the window, with the windows it drops down.
+    void saveScreenArea(const QString& name, const QRect& area) {
+        QApplication::processEvents();
+        write(name, QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                 area.width(), area.height()));
+    }
+    bool allSaved() const { return allSaved_; }
+
+  private:
+    void write(const QString& name, const QPixmap& picture) {
         const QString path = folder_.filePath(name + ".png");
-        if (window.grab().save(path)) {
+        if (picture.save(path)) {
             std::printf("%s\n", qPrintable(path));
         } else {
             std::fprintf(stderr, "could not save %s\n", qPrintable(path));
             allSaved_ = false;
         }
     }
-    bool allSaved() const { return allSaved_; }
 
-  private:
     QDir folder_;
     bool allSaved_ = true;
 };
@@ -63,15 +78,26 @@ bool takePictures(Pictures& pictures) {
                 pictures.save("board_sensors", window);
                 windowtest::child<QListWidget>(window, "sensorsList").setCurrentRow(1);
                 click(window, "edit");
+                click(window, "add");
                 windowtest::closeWindow(window);
             })
-        .on("TForm7", [&](QWidget& editor) {
-            auto& pages = windowtest::child<QTabWidget>(editor, "PageControl1");
-            for (int page = 0; page < pages.count(); ++page) {
-                pages.setCurrentIndex(page);
-                pictures.save(QString("editor_page%1").arg(page + 1), editor);
-            }
-            click(editor, "ButtonCancel");
+        .on("TForm7",
+            [&](QWidget& editor) {
+                auto& pages = windowtest::child<QTabWidget>(editor, "PageControl1");
+                for (int page = 0; page < pages.count(); ++page) {
+                    pages.setCurrentIndex(page);
+                    pictures.save(QString("editor_page%1").arg(page + 1), editor);
+                }
+                click(editor, "ButtonCancel");
+            })
+        .on("TaddSensor", [&](QWidget& dialog) {
+            // The list drops down once the dialog is up.
+            auto& list = windowtest::child<QComboBox>(dialog, "sensorsToAdd");
+            while (!list.view()->isVisible()) QApplication::processEvents();
+            const QWidget& popup = *list.view()->window();
+            pictures.saveScreenArea("add_sensor",
+                                    dialog.frameGeometry().united(popup.frameGeometry()));
+            windowtest::closeWindow(dialog);
         });
     form.showBoard(0, kBoard, false);
     windowtest::ModalScript newBoard;
