@@ -34,7 +34,8 @@ QString withSystemSeparator(QString text) {
 
 TEST_F(EditorViewTest, TheSystemsSeparatorIsTheLocalesOne) {
     const char* locale = std::getenv("LC_ALL");
-    const bool russian = locale != nullptr && QString(locale).startsWith("ru_RU");
+    if (locale == nullptr) GTEST_SKIP() << "the locale is set by LC_ALL";
+    const bool russian = QString(locale).startsWith("ru_RU");
     EXPECT_EQ(SystemDecimalSeparator(), russian ? "," : ".");
 }
 
