@@ -325,6 +325,64 @@ TEST_F(BoardWindowTest, FailedExportsAndImportsShowTheirMessagesAndChangeNothing
     EXPECT_EQ(sensorFile(0x2000), bytesOf(patternRecord(2)));
 }
 
+struct RefusedCommandCase {
+    const char* name;
+    const char* button;
+    std::uint8_t refused;  // instruction byte of the command the token refuses
+    QString message;
+};
+
+TEST_F(BoardWindowTest, ACommandTheTokenRefusesShowsTheOperationsMessage) {
+    constexpr std::uint8_t kReadBinary = 0xB0;
+    constexpr std::uint8_t kUpdateBinary = 0xD6;
+    constexpr std::uint8_t kDeleteFile = 0xE4;
+    const RefusedCommandCase cases[] = {
+        {"edit, read refused", "edit", kReadBinary,
+         "Ошибка|Ошика при чтении параметров из токена."},
+        {"export, read refused", "exportFile", kReadBinary,
+         "Ошибка|Ошика при чтении параметров из токена."},
+        {"import, write refused", "importFile", kUpdateBinary,
+         "Ошибка|Ошибка при записи параметров в токен."},
+        {"delete refused", "del", kDeleteFile, kTokenError},
+        {"add, write refused", "add", kUpdateBinary, kTokenError},
+    };
+    SensorRecord imported;
+    imported.setIntWord(4, 99);
+    const QString importName = tempFile("imported.ini");
+    ASSERT_TRUE(SaveRecordToIniFile(importName.toStdString(), imported));
+    for (const RefusedCommandCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        boxes_.clear();
+        plug(boardToken({{kBoard, {{0x2000, bytesOf(patternRecord(4))}}}}));
+        const bool importing = std::string(test.button) == "importFile";
+        const bool adding = std::string(test.button) == "add";
+        if (importing) files_.answerNext(importName);
+        const std::size_t askedBefore = files_.asked().size();
+        runOnBoard(
+            kBoard,
+            [&](QWidget& window) {
+                token().token().rewriteAnswers(
+                    [&](const emulator::Bytes& command,
+                        const emulator::Bytes&) -> std::optional<emulator::Bytes> {
+                        if (command.size() > 1 && command[1] == test.refused) {
+                            return emulator::Bytes{0x69, 0x82};
+                        }
+                        return std::nullopt;
+                    });
+                click(window, test.button);
+                token().token().rewriteAnswers({});
+                EXPECT_EQ(shownBoxes(boxes_), std::vector<QString>{test.message});
+            },
+            [&](ModalScript& script) {
+                if (adding) {
+                    script.on("TaddSensor",
+                              [](QWidget& dialog) { chooseLine(dialog, "ZKV700.00"); });
+                }
+            });
+        EXPECT_EQ(files_.asked().size() - askedBefore, importing ? 1u : 0u);
+    }
+}
+
 TEST_F(BoardWindowTest, ABoardOfMoreThanSeventeenEntriesShowsTheFirstSeventeen) {
     // Written by other means: three foreign IDs and every sensor but 0x2005.
     Sensors sensors{{0x0500, {}}, {0x0600, {}}, {0x0700, {}}};
