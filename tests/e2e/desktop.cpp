@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -112,6 +113,17 @@ bool Desktop::waitUntilGone(const WindowId& window, std::chrono::seconds timeout
         std::this_thread::sleep_for(kPoll);
     }
     return false;
+}
+
+void Desktop::waitUntilPainted(const WindowId& window, std::chrono::seconds timeout) const {
+    const bool painted = eventually(
+        [&] {
+            const ToolResult colours =
+                tool({"sh", "-c", "import -window \"$0\" png:- | identify -format %k -", window});
+            return colours.exitCode == 0 && std::atoi(colours.output.c_str()) > 1;
+        },
+        timeout);
+    if (!painted) throw std::runtime_error("window " + window + " was never painted");
 }
 
 void Desktop::focus(const WindowId& window) const {

@@ -37,6 +37,11 @@ class Desktop {
     bool waitUntilGone(const WindowId& window,
                        std::chrono::seconds timeout = std::chrono::seconds(20)) const;
 
+    // Waits (bounded) until the window shows more than one colour: the program has painted
+    // it, so its event loop runs. Throws std::runtime_error after the timeout.
+    void waitUntilPainted(const WindowId& window,
+                          std::chrono::seconds timeout = std::chrono::seconds(20)) const;
+
     // Gives the window the keyboard focus, then presses the keys in turn (xdotool key names).
     void keys(const WindowId& window, const std::vector<std::string>& keys) const;
     // Gives the window the keyboard focus, then types the text (UTF-8). Characters that the

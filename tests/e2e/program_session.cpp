@@ -15,19 +15,6 @@ const std::vector<std::string> kMainOrder = {"slotsList", "boardsList",   "refre
 const std::vector<std::string> kSensorsOrder = {"board", "sensorsList", "edit",      "add",
                                                 "del",   "exportFile",  "importFile"};
 
-std::vector<std::string> focusFromFirst(const std::vector<std::string>& order,
-                                        const std::string& control,
-                                        const std::vector<std::string>& skipped) {
-    std::vector<std::string> keys = {"shift+Tab", "Tab"};  // now on the first control
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        bool skip = false;
-        for (const std::string& s : skipped) skip = skip || s == order[i];
-        if (i > 0 && !skip) keys.push_back("Tab");
-        if (order[i] == control) return keys;
-    }
-    throw std::invalid_argument("no control " + control);
-}
-
 Environment programEnvironment(const Desktop& desktop) {
     Environment env = {{"DISPLAY", desktop.display()}, {"LC_ALL", "ru_RU.UTF-8"}};
     if (const char* extra = std::getenv("ZKV_PROGRAM_ENV")) {
@@ -51,47 +38,40 @@ std::string makeWorkDir() {
     return pattern;
 }
 
-std::vector<std::string> focusMainControl(const std::string& control, bool boardSelected) {
-    // Without a selected board the board buttons are disabled and Tab passes them by.
-    return focusFromFirst(
-        kMainOrder, control,
-        boardSelected ? std::vector<std::string>{} : std::vector<std::string>{"edit", "del"});
-}
-
-std::vector<std::string> focusSensorsControl(const std::string& control) {
-    return focusFromFirst(kSensorsOrder, control, {});
-}
-
-std::vector<std::string> repeat(const std::string& key, int times) {
-    return std::vector<std::string>(static_cast<std::size_t>(times), key);
-}
-
 ProgramSession::ProgramSession(const std::string& workDir, const std::string& name)
-    : desktop_(std::make_unique<Desktop>(workDir)) {
+    : desktop_(std::make_unique<Desktop>(workDir)),
+      mainFocus_(kMainOrder, kMainOrder.front()),
+      sensorsFocus_(kSensorsOrder, kSensorsOrder.front()) {
     program_ =
         std::make_unique<Process>(std::vector<std::string>{ZKV_PROGRAM},
                                   programEnvironment(*desktop_), workDir + "/" + name + ".log");
-    mainWindow_ = desktop_->waitForWindow(title::kMain, std::chrono::seconds(60));
+    try {
+        mainWindow_ = desktop_->waitForWindow(title::kMain, std::chrono::seconds(60));
+        desktop_->waitUntilPainted(mainWindow_);
+    } catch (const std::exception& e) {
+        screenshot(name + "_start_failure");
+        const std::string state = program_->running() ? "still runs" : "has ended";
+        throw std::runtime_error(std::string(e.what()) + "; the program " + state +
+                                 "; its output:\n" + program_->log());
+    }
 }
 
 ProgramSession::~ProgramSession() {
     program_->kill();
 }
 
-void ProgramSession::pressMainButton(const std::string& button) const {
-    std::vector<std::string> keys = focusMainControl(button, true);
+void ProgramSession::pressMainButton(const std::string& button) {
+    std::vector<std::string> keys = mainFocus_.keysTo(button);
     keys.push_back("space");
     desktop_->keys(mainWindow_, keys);
 }
 
 void ProgramSession::pressSensorsButton(const WindowId& window, int row,
-                                        const std::string& button) const {
-    std::vector<std::string> keys = focusSensorsControl("sensorsList");
+                                        const std::string& button) {
+    std::vector<std::string> keys = sensorsFocus_.keysTo("sensorsList");
     keys.push_back("Home");
     for (int i = 0; i < row; ++i) keys.push_back("Down");
-    const std::vector<std::string> fromFirst = focusSensorsControl(button);
-    const std::size_t listTabs = keys.size() - 1 - static_cast<std::size_t>(row);
-    for (std::size_t i = listTabs; i < fromFirst.size(); ++i) keys.push_back("Tab");
+    for (const std::string& key : sensorsFocus_.keysTo(button)) keys.push_back(key);
     keys.push_back("space");
     desktop_->keys(window, keys);
 }

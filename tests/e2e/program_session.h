@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/desktop.h"
+#include "tests/e2e/focus_order.h"
 #include "tests/e2e/process.h"
 
 namespace e2e {
@@ -29,13 +30,6 @@ inline const std::string kOpenFile = "Открыть";
 inline const std::string kUntitled = "zkv-tokens";
 }  // namespace title
 
-// Keys that move the focus from wherever a window's operation left it to a control. A
-// window's operation disables all its controls, which takes the focus away; Shift+Tab then
-// Tab lands on the first control from there as well as from the first control itself.
-std::vector<std::string> focusMainControl(const std::string& control, bool boardSelected);
-std::vector<std::string> focusSensorsControl(const std::string& control);
-std::vector<std::string> repeat(const std::string& key, int times);
-
 class ProgramSession {
   public:
     // Starts the program (Russian regional settings) on a new desktop and waits for its main
@@ -47,10 +41,15 @@ class ProgramSession {
     const WindowId& mainWindow() const { return mainWindow_; }
     Process& program() { return *program_; }
 
+    // The focus of the main window (it starts on the token list) and of the sensors window
+    // (on the board number when it first opens).
+    FocusOrder& mainFocus() { return mainFocus_; }
+    FocusOrder& sensorsFocus() { return sensorsFocus_; }
+
     // Presses a button of the main window (a board selected: the board buttons are enabled).
-    void pressMainButton(const std::string& button) const;
+    void pressMainButton(const std::string& button);
     // Selects line `row` of the sensors window's list, then presses one of its buttons.
-    void pressSensorsButton(const WindowId& window, int row, const std::string& button) const;
+    void pressSensorsButton(const WindowId& window, int row, const std::string& button);
 
     // Types a full path into the open or save dialog with this title and takes it; returns
     // once the dialog has gone.
@@ -69,6 +68,8 @@ class ProgramSession {
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<Process> program_;
     WindowId mainWindow_;
+    FocusOrder mainFocus_;
+    FocusOrder sensorsFocus_;
 };
 
 }  // namespace e2e

@@ -63,14 +63,14 @@ class TechnicianFlow : public testing::Test {
     void mainKeys(const std::vector<std::string>& keys) const {
         desktop().keys(session_.mainWindow(), keys);
     }
-    void pressMain(const std::string& button) const { session_.pressMainButton(button); }
-    void pressSensors(const WindowId& window, int row, const std::string& button) const {
+    void pressMain(const std::string& button) { session_.pressMainButton(button); }
+    void pressSensors(const WindowId& window, int row, const std::string& button) {
         session_.pressSensorsButton(window, row, button);
     }
     // The add-sensor dialog drops its list down; Enter takes the first free sensor, and
     // Enter again (the dialog's default button) adds it unless the list passed that Enter on.
-    void addFirstFreeSensor(const WindowId& sensors) const {
-        std::vector<std::string> keys = focusSensorsControl("add");
+    void addFirstFreeSensor(const WindowId& sensors) {
+        std::vector<std::string> keys = session_.sensorsFocus().keysTo("add");
         keys.push_back("space");
         desktop().keys(sensors, keys);
         const WindowId dialog = desktop().waitForWindow(title::kAddSensor);
@@ -112,7 +112,7 @@ TEST_F(TechnicianFlow, BoardsSensorsParametersNameAndFormat) {
     // with Save focused; four Tabs reach its page tabs.
     pressSensors(sensors, 1, "edit");
     const WindowId editor = desktop().waitForWindow(title::kEditor);
-    desktop().keys(editor, repeat("Tab", 4));
+    desktop().keys(editor, {"Tab", "Tab", "Tab", "Tab"});
     desktop().keys(editor, {"Left", "Left", "Left", "Tab", "Tab", "Tab"});
     desktop().type(editor, "1200");  // Установочные: LengthSensor
     desktop().keys(editor, {"shift+Tab", "shift+Tab", "shift+Tab", "Right", "Tab", "space", "Tab"});
@@ -150,9 +150,9 @@ TEST_F(TechnicianFlow, BoardsSensorsParametersNameAndFormat) {
     ASSERT_TRUE(desktop().waitUntilGone(sensors));
 
     // Delete the old, empty board (the first of the list).
-    std::vector<std::string> keys = focusMainControl("boardsList", true);
+    std::vector<std::string> keys = session_.mainFocus().keysTo("boardsList");
     keys.push_back("Home");
-    for (const std::string& key : repeat("Tab", 6)) keys.push_back(key);
+    for (const std::string& key : session_.mainFocus().keysTo("del")) keys.push_back(key);
     keys.push_back("space");
     mainKeys(keys);
     state = waitForState(ready(), "the old board gone", [](const TokenState& s) {
@@ -161,12 +161,8 @@ TEST_F(TechnicianFlow, BoardsSensorsParametersNameAndFormat) {
     EXPECT_EQ(sensorFile(state, kNewBoard, kSensor722), edited);
     expectNoErrorBox();
 
-    // Rename the token. Deleting a board left the focus on its button, the last control: Tab
-    // goes round to the first.
-    keys = {"Tab"};
-    for (const std::string& key : repeat("Tab", 5)) keys.push_back(key);
-    keys.push_back("space");
-    mainKeys(keys);
+    // Rename the token.
+    pressMain("changeButton");
     const WindowId rename = desktop().waitForWindow(title::kRename);
     desktop().keys(rename, {"ctrl+a"});
     desktop().type(rename, "Склад №7");
@@ -178,7 +174,7 @@ TEST_F(TechnicianFlow, BoardsSensorsParametersNameAndFormat) {
 
     // Format the second token, whose administrator PIN is not the program's: the warning, the
     // PIN dialog, a wrong PIN first.
-    keys = focusMainControl("slotsList", true);
+    keys = session_.mainFocus().keysTo("slotsList");
     keys.push_back("Down");
     mainKeys(keys);
     pressMain("formatButton");
