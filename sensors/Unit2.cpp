@@ -42,7 +42,7 @@ TForm2::TForm2(QWidget* parent) : Gui::ModalDialog(parent), ui_(new Ui::TForm2) 
         importerExporter_.reset();
     }
     connect(ui_->Button1, &QPushButton::clicked, this, Gui::guarded(this, &TForm2::newBoard));
-    connect(ui_->board, &QLineEdit::returnPressed, this, Gui::guarded(this, &TForm2::newBoard));
+    connect(ui_->board, &QLineEdit::returnPressed, this, Gui::guarded(this, &TForm2::moveToList));
     connect(ui_->edit, &QPushButton::clicked, this, Gui::guarded(this, &TForm2::editClick));
     connect(ui_->add, &QPushButton::clicked, this, Gui::guarded(this, &TForm2::addSensors));
     connect(ui_->del, &QPushButton::clicked, this, Gui::guarded(this, &TForm2::delClick));
@@ -149,6 +149,10 @@ void TForm2::newBoard() {
     } catch (...) {
         showTokenError();
     }
+}
+
+void TForm2::moveToList() {
+    newBoard();
 }
 
 void TForm2::addSensors() {

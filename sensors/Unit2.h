@@ -42,6 +42,8 @@ class TForm2 : public Gui::ModalDialog, public Gui::BracketedWindow {
     void showTokenError();
 
     void newBoard();
+    // Enter in the board number box.
+    void moveToList();
     void addSensors();
     void delClick();
     void editClick();
