@@ -1,11 +1,9 @@
 // The board sensors window on virtual tokens: the listing, the new-board number, and what each
 // sensor operation does on the token.
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -146,8 +144,7 @@ TEST_F(BoardWindowTest, NewBoardNumbers) {
             EXPECT_TRUE(child<QPushButton>(window, "Button1").isVisible());
             board.setText(test.typed);
             if (test.pressEnter) {
-                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                QApplication::sendEvent(&board, &enter);
+                pressKey(board, Qt::Key_Return);
             } else {
                 click(window, "Button1");
             }

@@ -37,7 +37,7 @@ TEST_F(EditorSaveTest, SaveWritesTheControlsValuesAndZeroForWordsWithoutAControl
         EXPECT_TRUE(child<QCheckBox>(editor, "CheckBoxScan").isChecked());
         EXPECT_EQ(editText(editor, "EditvAir"), "0" + SystemDecimalSeparator() + "1");
         EXPECT_EQ(editText(editor, "EditAddInt1"), "-7");
-        click(editor, "ButtonOk");
+        pressKey(child<QLineEdit>(editor, "EditHk"), Qt::Key_Return);  // Save
     });
     SensorRecord expected;
     expected.setIntWord(2, 1);
@@ -124,7 +124,7 @@ TEST_F(EditorSaveTest, CancelAfterChangesLeavesTokenAndRecordAsTheyWere) {
     runEditor(editor_, importerExporter_, record, kSensor, [&](QWidget& editor) {
         setEditText(editor, "EditHk", "32");
         child<QCheckBox>(editor, "CheckBoxScan").setChecked(false);
-        click(editor, "ButtonCancel");
+        pressKey(child<QLineEdit>(editor, "EditHk"), Qt::Key_Escape);  // Отмена
     });
     EXPECT_EQ(record, opened);
     EXPECT_TRUE(token().token().journal().empty());

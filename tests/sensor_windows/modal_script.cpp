@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -72,6 +73,13 @@ void ModalScript::abandon(const QString& failure) {
 
 void click(QWidget& window, const char* buttonName) {
     child<QPushButton>(window, buttonName).click();
+}
+
+void pressKey(QWidget& widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
 }
 
 void closeWindow(QWidget& window) {

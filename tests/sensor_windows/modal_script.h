@@ -64,6 +64,8 @@ class ModalScript : public QObject {
 
 // Clicks the named button of the window.
 void click(QWidget& window, const char* buttonName);
+// Presses and releases the key in the widget, as the user does.
+void pressKey(QWidget& widget, Qt::Key key);
 // Closes the window as its frame's close box does.
 void closeWindow(QWidget& window);
 // The named child of the window; throws std::runtime_error when there is none of that type.
