@@ -62,6 +62,7 @@ TEST_F(EditorSaveTest, TextThatIsNoNumberStopsSaveAndTemplateSave) {
         {"EditvAir", "abc", "ButtonOk"},
         {"EditAddInt2", "1" + SystemDecimalSeparator() + "5", "ButtonOk"},
         {"EditFMin", "99999999999", "ButtonOk"},
+        {"EditvOil2", SystemDecimalSeparator() == "," ? "1.5" : "1,5", "ButtonOk"},
         {"EditvOil", "x1", "ButtonSave"},
     };
     SensorRecord stored = recordWithHiddenWords();
