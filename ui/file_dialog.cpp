@@ -21,6 +21,9 @@ std::optional<QString> askUser(const FileDialog& settings) {
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(settings.defaultExtension);
+    // Saving writes into the chosen file in place, keeping its other sections and comments,
+    // so choosing an existing file is the normal way to update it: no overwrite question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !open);
     if (!settings.fileName.isEmpty()) {
         const QFileInfo last(settings.fileName);
         if (settings.initialDirectory.isEmpty()) dialog.setDirectory(last.absolutePath());
