@@ -61,7 +61,9 @@ Desktop::Desktop(const std::string& workDir) {
     ::close(fds[0]);
 }
 
-Desktop::~Desktop() = default;
+Desktop::~Desktop() {
+    server_->terminate();
+}
 
 ToolResult Desktop::tool(const std::vector<std::string>& command,
                          std::chrono::seconds timeout) const {

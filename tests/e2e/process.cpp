@@ -107,6 +107,12 @@ void Process::kill() {
     reap(true);
 }
 
+void Process::terminate(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0 || exitCode_) return;
+    ::kill(pid_, SIGTERM);
+    if (!waitForExit(timeout)) kill();
+}
+
 std::string Process::log() const {
     std::ifstream in(logFile_);
     std::ostringstream text;

@@ -31,6 +31,9 @@ class Process {
     // it); nothing while it still runs.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
     void kill();
+    // SIGTERM, so that the program can clean up (Xvfb removes its lock and socket files, the
+    // token server pulls its tokens out); SIGKILL when it has not ended within the timeout.
+    void terminate(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // The log so far.
     std::string log() const;
 

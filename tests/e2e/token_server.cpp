@@ -21,7 +21,7 @@ TokenServer::TokenServer(const std::string& workDir,
 }
 
 TokenServer::~TokenServer() {
-    server_->kill();
+    server_->terminate();
     for (std::size_t i = 0; i < files_.size(); ++i) {
         try {
             rig::waitForCard(static_cast<int>(i), false);
