@@ -42,7 +42,20 @@ std::vector<std::string> lines(const std::string& text) {
 
 }  // namespace
 
+// X servers of other sandboxes choose their display numbers in the same /tmp at the same
+// time; one that loses the display's lock after it has reported the number ends at once.
+// Such a server is replaced by a new one, which chooses again.
 Desktop::Desktop(const std::string& workDir) {
+    constexpr int kAttempts = 5;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        startServer(workDir);
+        if (server_->running() && tool({"xwininfo", "-root"}).exitCode == 0) return;
+        server_->terminate();
+    }
+    throw std::runtime_error("no X server stayed up");
+}
+
+void Desktop::startServer(const std::string& workDir) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     // The write end goes to Xvfb as descriptor 3 (-displayfd 3): dup it there in the child

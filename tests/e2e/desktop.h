@@ -53,6 +53,7 @@ class Desktop {
     void close(const WindowId& window) const;
 
   private:
+    void startServer(const std::string& workDir);
     ToolResult tool(const std::vector<std::string>& command,
                     std::chrono::seconds timeout = std::chrono::seconds(20)) const;
     void focus(const WindowId& window) const;
