@@ -74,6 +74,11 @@ void Desktop::startServer(const std::string& workDir) {
     ::close(fds[0]);
 }
 
+std::string Desktop::serverReport() const {
+    return std::string("X server on ") + display_ + (server_->running() ? " runs" : " has ended") +
+           "; its log:\n" + server_->log();
+}
+
 Desktop::~Desktop() {
     server_->terminate();
 }

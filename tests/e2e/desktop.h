@@ -23,6 +23,8 @@ class Desktop {
 
     // DISPLAY for programs shown here.
     const std::string& display() const { return display_; }
+    // What the X server has said so far, and whether it still runs.
+    std::string serverReport() const;
 
     // Waits (bounded) until a visible window with exactly this title exists; its id. Throws
     // std::runtime_error naming the title after the timeout.

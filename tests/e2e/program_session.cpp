@@ -52,7 +52,8 @@ ProgramSession::ProgramSession(const std::string& workDir, const std::string& na
         screenshot(name + "_start_failure");
         const std::string state = program_->running() ? "still runs" : "has ended";
         throw std::runtime_error(std::string(e.what()) + "; the program " + state +
-                                 "; its output:\n" + program_->log());
+                                 "; its output:\n" + program_->log() + "\n" +
+                                 desktop_->serverReport());
     }
 }
 
