@@ -1,7 +1,7 @@
 #include "tests/e2e/desktop.h"
 
-#include <fcntl.h>
-#include <poll.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,22 +15,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPoll{20};
 
-// Xvfb tells the display number it chose on a descriptor; it is ready once it has.
-std::string readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
-    std::string number;
-    const Clock::time_point end = Clock::now() + timeout;
-    while (Clock::now() < end) {
-        pollfd waiting{fd, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-        if (poll(&waiting, 1, static_cast<int>(left.count())) <= 0) break;
-        char c = 0;
-        if (read(fd, &c, 1) != 1) break;
-        if (c == '\n') return number;
-        number += c;
-    }
-    throw std::runtime_error("Xvfb did not start");
-}
-
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
     std::istringstream in(text);
@@ -40,38 +24,47 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-}  // namespace
-
-// X servers of other sandboxes choose their display numbers in the same /tmp at the same
-// time; one that loses the display's lock after it has reported the number ends at once.
-// Such a server is replaced by a new one, which chooses again.
-Desktop::Desktop(const std::string& workDir) {
-    constexpr int kAttempts = 5;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        startServer(workDir);
-        if (server_->running() && tool({"xwininfo", "-root"}).exitCode == 0) return;
-        server_->terminate();
-    }
-    throw std::runtime_error("no X server stayed up");
+// The X servers' socket folder is shared by every sandbox on the machine: a server that ends
+// in one sandbox removes the socket of the same display number that a server in another has
+// just opened. Inside the sandbox (a mount namespace of its own) the folder becomes private;
+// the display numbers stay unique through the lock files beside it.
+void makeSocketFolderPrivate() {
+    static const bool done = [] {
+        if (std::getenv("ZKV_SANDBOX") == nullptr) return false;
+        const char* folder = "/tmp/.X11-unix";
+        mkdir(folder, 01777);
+        if (mount("tmpfs", folder, "tmpfs", 0, "mode=1777") != 0) {
+            throw std::runtime_error("cannot mount a private /tmp/.X11-unix");
+        }
+        return true;
+    }();
+    (void)done;
 }
 
-void Desktop::startServer(const std::string& workDir) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    // The write end goes to Xvfb as descriptor 3 (-displayfd 3): dup it there in the child
-    // through the shell, which keeps the spawning code plain.
-    const std::string command =
-        "exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>&" + std::to_string(fds[1]);
-    server_ = std::make_unique<Process>(std::vector<std::string>{"sh", "-c", command},
-                                        Environment{}, workDir + "/xvfb.log");
-    ::close(fds[1]);
-    try {
-        display_ = ":" + readDisplayNumber(fds[0], std::chrono::seconds(20));
-    } catch (...) {
-        ::close(fds[0]);
-        throw;
+}  // namespace
+
+// Display numbers are claimed through lock files in /tmp, which every sandbox on the machine
+// shares. Each desktop asks for a number of its own, starting at one that depends on the
+// process: a number another server holds makes Xvfb end at once, and the next is tried.
+Desktop::Desktop(const std::string& workDir) {
+    makeSocketFolderPrivate();
+    constexpr int kAttempts = 50;
+    static int next = 100 + static_cast<int>(getpid() % 400) * 10;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        display_ = ":" + std::to_string(next++);
+        server_ =
+            std::make_unique<Process>(std::vector<std::string>{"Xvfb", display_, "-screen", "0",
+                                                               "1280x1024x24", "-nolisten", "tcp"},
+                                      Environment{}, workDir + "/xvfb.log");
+        const bool up = eventually(
+            [&] {
+                return !server_->running() || tool({"xwininfo", "-root"}).exitCode == 0;
+            },
+            std::chrono::seconds(20));
+        if (up && server_->running()) return;
+        server_->terminate();
     }
-    ::close(fds[0]);
+    throw std::runtime_error("no free X display");
 }
 
 std::string Desktop::serverReport() const {

@@ -17,7 +17,8 @@ using WindowId = std::string;
 
 class Desktop {
   public:
-    // Starts Xvfb on a free display number; its log goes into `workDir`.
+    // Starts Xvfb on a free display number (its socket folder private to the sandbox); its
+    // log goes into `workDir`.
     explicit Desktop(const std::string& workDir);
     ~Desktop();
 
@@ -55,7 +56,6 @@ class Desktop {
     void close(const WindowId& window) const;
 
   private:
-    void startServer(const std::string& workDir);
     ToolResult tool(const std::vector<std::string>& command,
                     std::chrono::seconds timeout = std::chrono::seconds(20)) const;
     void focus(const WindowId& window) const;
