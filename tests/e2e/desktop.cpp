@@ -24,10 +24,9 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-// The X servers' socket folder is shared by every sandbox on the machine: a server that ends
-// in one sandbox removes the socket of the same display number that a server in another has
-// just opened. Inside the sandbox (a mount namespace of its own) the folder becomes private;
-// the display numbers stay unique through the lock files beside it.
+// The X servers' socket folder is shared by every sandbox on the machine. Inside the sandbox
+// (a mount namespace of its own) it becomes private, so that only this sandbox's servers are
+// reached there; the display numbers stay unique through the lock files beside it.
 void makeSocketFolderPrivate() {
     static const bool done = [] {
         if (std::getenv("ZKV_SANDBOX") == nullptr) return false;
@@ -52,10 +51,13 @@ Desktop::Desktop(const std::string& workDir) {
     static int next = 100 + static_cast<int>(getpid() % 400) * 10;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         display_ = ":" + std::to_string(next++);
-        server_ =
-            std::make_unique<Process>(std::vector<std::string>{"Xvfb", display_, "-screen", "0",
-                                                               "1280x1024x24", "-nolisten", "tcp"},
-                                      Environment{}, workDir + "/xvfb.log");
+        // -noreset: otherwise the server resets itself whenever its last client has gone (a
+        // window search before the program has connected, the check below) and refuses the
+        // next connection meanwhile.
+        server_ = std::make_unique<Process>(
+            std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten",
+                                     "tcp", "-noreset"},
+            Environment{}, workDir + "/xvfb.log");
         const bool up = eventually(
             [&] {
                 return !server_->running() || tool({"xwininfo", "-root"}).exitCode == 0;

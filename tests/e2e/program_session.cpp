@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -43,23 +42,9 @@ ProgramSession::ProgramSession(const std::string& workDir, const std::string& na
     : desktop_(std::make_unique<Desktop>(workDir)),
       mainFocus_(kMainOrder, kMainOrder.front()),
       sensorsFocus_(kSensorsOrder, kSensorsOrder.front()) {
-    // Now and then the program's first connection to a fresh Xvfb is refused although the
-    // server answers other clients; the program then ends at once, before any of its own
-    // code has run, and is started again.
-    constexpr int kAttempts = 3;
-    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        program_ =
-            std::make_unique<Process>(std::vector<std::string>{ZKV_PROGRAM},
-                                      programEnvironment(*desktop_), workDir + "/" + name + ".log");
-        eventually(
-            [&] { return !program_->running() || !desktop_->windowsTitled(title::kMain).empty(); },
-            std::chrono::seconds(60));
-        const bool refused =
-            !program_->running() &&
-            program_->log().find("could not connect to display") != std::string::npos;
-        if (!refused) break;
-        std::cerr << name << ": the display refused the program's connection; starting it again\n";
-    }
+    program_ =
+        std::make_unique<Process>(std::vector<std::string>{ZKV_PROGRAM},
+                                  programEnvironment(*desktop_), workDir + "/" + name + ".log");
     try {
         mainWindow_ = desktop_->waitForWindow(title::kMain, std::chrono::seconds(60));
         desktop_->waitUntilPainted(mainWindow_);
