@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The real program under Xvfb, driven from the keyboard, when pcscd is gone: started without
 # it ("absent"), or stopped after the program has shown a token ("stops"). Either way its main
-# window shows, a refresh (a failed enumeration) and the rename dialog (a failed name read)
-# leave it working, and it neither hangs nor crashes. Runs inside scripts/pcsc-sandbox on an
-# Xvfb display (scripts/with-xvfb).
-#   program_loses_pcscd.sh absent|stops PROGRAM VTOKEN PCSC_WAIT
+# window shows, a refresh (a failed enumeration) and the rename dialog (a failed name read, then
+# a failed write, then closed by its close box) leave it working, and it neither hangs nor
+# crashes. Runs inside scripts/pcsc-sandbox on an Xvfb display (scripts/with-xvfb).
+#   program_loses_pcscd.sh absent|stops PROGRAM VTOKEN PCSC_WAIT CLOSE_WINDOW
 set -euo pipefail
-mode=$1 program=$2 vtoken=$3 pcsc_wait=$4
+mode=$1 program=$2 vtoken=$3 pcsc_wait=$4 close_window=$5
 [ -n "${ZKV_SANDBOX:-}" ] || { echo "run me inside scripts/pcsc-sandbox"; exit 1; }
 
 work=$(mktemp -d)
@@ -46,8 +46,20 @@ refresh_then_rename() {
     alive "$pid" "$2: after the refresh"
     xdotool mousemove --window "$main" 40 200 click 1 key Tab Tab Tab space
     dialog=$(window_named "Form4") || { echo "FAIL: the rename dialog did not open ($2)"; exit 1; }
-    xdotool windowfocus --sync "$dialog" key Escape
+    # The name field has the focus; one tab reaches "Ok", whose write fails without a word.
+    xdotool windowfocus --sync "$dialog" key Tab space
+    alive "$pid" "$2: after the failed rename"
+    "$close_window" "$dialog"
+    for ((i = 0; i < 200; i++)); do
+        xdotool search --onlyvisible --name '^Form4$' > /dev/null || break
+        sleep 0.05
+    done
+    if xdotool search --onlyvisible --name '^Form4$' > /dev/null; then
+        echo "FAIL: the rename dialog did not close by its close box ($2)"
+        exit 1
+    fi
     alive "$pid" "$2: after the rename dialog"
+    window_named "Токены" > /dev/null || { echo "FAIL: no main window afterwards ($2)"; exit 1; }
     echo "ok: $2"
 }
 
