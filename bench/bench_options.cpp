@@ -1,6 +1,7 @@
 #include "bench/bench_options.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -38,6 +39,24 @@ std::optional<BenchOptions> parseBenchOptions(int argc, const char* const* argv,
             error = "unknown argument '" + std::string(arg) + "'";
             return std::nullopt;
         }
+    }
+    return options;
+}
+
+std::optional<BenchOptions> benchOptionsOrExit(int argc, const char* const* argv,
+                                               const char* program, const char* usage,
+                                               int& exitCode) {
+    std::string error;
+    std::optional<BenchOptions> options = parseBenchOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "%s: %s\n%s", program, error.c_str(), usage);
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (options->help) {
+        std::fputs(usage, stdout);
+        exitCode = 0;
+        return std::nullopt;
     }
     return options;
 }

@@ -20,3 +20,9 @@ inline constexpr char kBenchUsage[] =
 // The options, or nothing with error set to a one-line reason.
 std::optional<BenchOptions> parseBenchOptions(int argc, const char* const* argv,
                                               std::string& error);
+
+// The options for a benchmark's main; nothing when the program should end at once with
+// exitCode: 0 after printing usage for --help, 2 after a one-line reason and usage.
+std::optional<BenchOptions> benchOptionsOrExit(int argc, const char* const* argv,
+                                               const char* program, const char* usage,
+                                               int& exitCode);

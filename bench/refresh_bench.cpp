@@ -112,16 +112,10 @@ OperationResult measureRefresh(int tokenCount, int repeat) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    const std::optional<BenchOptions> options = parseBenchOptions(argc, argv, error);
-    if (!options) {
-        std::fprintf(stderr, "refresh_bench: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
-    if (options->help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    int exitCode = 0;
+    const std::optional<BenchOptions> options =
+        benchOptionsOrExit(argc, argv, "refresh_bench", kUsage, exitCode);
+    if (!options) return exitCode;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Gui::Application app(argc, argv);
     SetDiagnosticStreams(nullptr, nullptr);

@@ -167,16 +167,10 @@ int runBench(const BenchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    const std::optional<BenchOptions> options = parseBenchOptions(argc, argv, error);
-    if (!options) {
-        std::fprintf(stderr, "sensor_windows_bench: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
-    if (options->help) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    int exitCode = 0;
+    const std::optional<BenchOptions> options =
+        benchOptionsOrExit(argc, argv, "sensor_windows_bench", kUsage, exitCode);
+    if (!options) return exitCode;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Gui::Application app(argc, argv);
     SetDiagnosticStreams(nullptr, nullptr);

@@ -85,16 +85,10 @@ int runBench(const BenchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    const std::optional<BenchOptions> options = parseBenchOptions(argc, argv, error);
-    if (!options) {
-        std::fprintf(stderr, "store_bench: %s\n%s", error.c_str(), kBenchUsage);
-        return 2;
-    }
-    if (options->help) {
-        std::fputs(kBenchUsage, stdout);
-        return 0;
-    }
+    int exitCode = 0;
+    const std::optional<BenchOptions> options =
+        benchOptionsOrExit(argc, argv, "store_bench", kBenchUsage, exitCode);
+    if (!options) return exitCode;
     try {
         return runBench(*options);
     } catch (const std::exception& e) {
