@@ -3,6 +3,8 @@
 #include <PCSC/winscard.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "card/database.h"
 #include "card/diagnostics.h"
@@ -31,6 +33,21 @@ constexpr std::uint32_t kLockWaitMs = 500;
 void logOut(Token::Card& card) {
     Token::ResetAccessRightsApdu logout(0);
     SendApdu(logout, card);
+}
+
+// pcscd refuses a shared connect while another party holds the card exclusively, which it
+// also does itself for a moment while it resets the card of a program that ended without
+// disconnecting. The reader's lock is ours by then, so such a refusal is waited out for as
+// long as the lock may take; any other refusal ends the attempt at once.
+LONG connectShared(Token::Card& card, const std::string& reader) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(kLockWaitMs);
+    for (;;) {
+        const LONG rc = card.connect(reader.c_str(), SCARD_SHARE_SHARED,
+                                     SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, nullptr);
+        if (rc != SCARD_E_SHARING_VIOLATION || steady_clock::now() >= deadline) return rc;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
 }
 
 void logLockAttempt() {
@@ -104,10 +121,7 @@ CardGuard connectLocked(Token::Context& context, const std::string& reader) {
         logLockAttempt();
         RaiseTokenError(failure::kLockTimeout);
     }
-    if (card->connect(reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
-                      nullptr) != SCARD_S_SUCCESS) {
-        RaiseTokenError(failure::kFaultyToken);
-    }
+    if (connectShared(*card, reader) != SCARD_S_SUCCESS) RaiseTokenError(failure::kFaultyToken);
     logLockAttempt();
     const LONG locked = card->lock(kLockWaitMs);
     if (locked == SCARD_E_TIMEOUT) RaiseTokenError(failure::kLockTimeout);

@@ -1,24 +1,30 @@
 // A PC/SC program that knows nothing of this program's reader lock: it holds a transaction on
 // a reader for a while, for tests of what a session of this program does meanwhile.
 //
-//   foreign_holder READER HOLD_MS
+//   foreign_holder READER HOLD_MS [leave|reset|exit]
 //
-// Connects shared, begins a transaction, prints "held", waits HOLD_MS, ends the transaction,
-// prints "released" and exits 0. Exit codes: 2 bad arguments, 3 a PC/SC call failed.
+// Connects shared, begins a transaction, prints "held", waits HOLD_MS, then ends as told:
+// "leave" (the default) ends the transaction leaving the card as it is, "reset" ends it
+// resetting the card, "exit" ends the process without ending anything, as a program that
+// dies would, so pcscd cleans up after it (and resets the card). Prints "released" before it
+// exits 0. Exit codes: 2 bad arguments, 3 a PC/SC call failed.
 #include <PCSC/winscard.h>
 
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <thread>
 
 int main(int argc, char** argv) {
     unsigned long holdMs = 0;
-    const std::string_view hold = argc == 3 ? argv[2] : "";
+    const std::string_view hold = argc == 3 || argc == 4 ? argv[2] : "";
+    const std::string_view ending = argc == 4 ? argv[3] : "leave";
     const auto [end, ec] = std::from_chars(hold.data(), hold.data() + hold.size(), holdMs);
-    if (hold.empty() || ec != std::errc() || end != hold.data() + hold.size()) {
-        std::fputs("usage: foreign_holder READER HOLD_MS\n", stderr);
+    if (hold.empty() || ec != std::errc() || end != hold.data() + hold.size() ||
+        (ending != "leave" && ending != "reset" && ending != "exit")) {
+        std::fputs("usage: foreign_holder READER HOLD_MS [leave|reset|exit]\n", stderr);
         return 2;
     }
     SCARDCONTEXT context = 0;
@@ -33,7 +39,12 @@ int main(int argc, char** argv) {
     std::puts("held");
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-    SCardEndTransaction(card, SCARD_LEAVE_CARD);
+    if (ending == "exit") {
+        std::puts("released");
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    SCardEndTransaction(card, ending == "reset" ? SCARD_RESET_CARD : SCARD_LEAVE_CARD);
     std::puts("released");
     std::fflush(stdout);
     SCardDisconnect(card, SCARD_LEAVE_CARD);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 #include "emulator/token_state.h"
 #include "store/enumeration.h"
@@ -96,24 +97,29 @@ TEST(SessionLock, SessionOfAnotherProcessFailsTheNextWithCode17AfterHalfASecond)
 
     holder.kill();
     const SessionRun next = runSession(LoginKind::User, 0);
-    EXPECT_FALSE(next.error.has_value());
+    EXPECT_FALSE(next.error.has_value()) << ::testing::PrintToString(next.err);
     EXPECT_LE(next.elapsed, 1000ms);
 }
 
 // Not a test of this program alone: what pcsc-lite does with a program that holds a
 // transaction without taking the reader's lock. The session's connect waits until that
-// transaction ends, however long it is; then the session proceeds.
+// transaction ends, however long it is; then the session proceeds, also when the holder
+// resets the card on its way out or dies and pcscd resets it while cleaning up.
 TEST(SessionLock, ForeignTransactionWithoutTheLockDelaysTheSession) {
-    rig::PluggedToken held(0, emulator::TokenState::ready(1));
-    rig::ChildProcess foreign(ZKV_FOREIGN_HOLDER_PATH, {rig::readerName(0), "1500"});
-    ASSERT_TRUE(foreign.waitForLine("held", 5s));
+    for (const char* ending : {"leave", "reset", "exit"}) {
+        SCOPED_TRACE(ending);
+        rig::PluggedToken held(0, emulator::TokenState::ready(1));
+        rig::ChildProcess foreign(ZKV_FOREIGN_HOLDER_PATH, {rig::readerName(0), "1500", ending});
+        ASSERT_TRUE(foreign.waitForLine("held", 5s));
 
-    const SessionRun run = runSession(LoginKind::User, 0);
-    RecordProperty("session_wait_ms", static_cast<int>(run.elapsed.count()));
-    EXPECT_FALSE(run.error.has_value());
-    EXPECT_GE(run.elapsed, 1000ms);
-    EXPECT_TRUE(foreign.waitForLine("released", 1s));
-    EXPECT_EQ(foreign.exitCode(), 0);
+        const SessionRun run = runSession(LoginKind::User, 0);
+        RecordProperty(std::string("session_wait_ms_") + ending,
+                       static_cast<int>(run.elapsed.count()));
+        EXPECT_FALSE(run.error.has_value()) << ::testing::PrintToString(run.err);
+        EXPECT_GE(run.elapsed, 1000ms);
+        EXPECT_TRUE(foreign.waitForLine("released", 1s));
+        EXPECT_EQ(foreign.exitCode(), 0);
+    }
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/token_state.h"
@@ -20,6 +23,7 @@ using sessiontest::linesUntilLock;
 using sessiontest::runSession;
 using sessiontest::SessionRun;
 using Lines = std::vector<std::string>;
+using namespace std::chrono_literals;
 
 enum class Made { Ready, Factory };
 
@@ -274,26 +278,53 @@ TEST(SessionOpen, MovedGuardEndsItsSessionOnce) {
     EXPECT_EQ(captured.err(), "");
 }
 
-TEST(SessionOpen, ConnectRefusedIsCode6) {
-    rig::PluggedToken plugged(0, emulator::TokenState::ready(1));
-    // Another party holds the token exclusively, so a shared connection is refused.
-    Token::Context otherContext;
-    ASSERT_EQ(otherContext.establish(SCARD_SCOPE_USER), SCARD_S_SUCCESS);
-    Token::Card other(otherContext.getContext());
-    ASSERT_EQ(other.connect(rig::readerName(0).c_str(), SCARD_SHARE_EXCLUSIVE,
-                            SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
-              SCARD_S_SUCCESS);
+// Another party holds the token exclusively, so a shared connect is refused. The session
+// waits such a refusal out for half a second (pcscd holds a card so while it resets it after
+// a program died), then gives up with code 6.
+TEST(SessionOpen, ExclusiveHolderIsWaitedForHalfASecondThenCode6) {
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::milliseconds> releaseAfter;
+    };
+    const Case cases[] = {{"released within the wait", 200ms}, {"kept", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig::PluggedToken plugged(0, emulator::TokenState::ready(1));
+        Token::Context otherContext;
+        ASSERT_EQ(otherContext.establish(SCARD_SCOPE_USER), SCARD_S_SUCCESS);
+        Token::Card other(otherContext.getContext());
+        ASSERT_EQ(other.connect(rig::readerName(0).c_str(), SCARD_SHARE_EXCLUSIVE,
+                                SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
+                  SCARD_S_SUCCESS);
+        std::thread release;
+        if (c.releaseAfter) {
+            release = std::thread([&other, after = *c.releaseAfter] {
+                std::this_thread::sleep_for(after);
+                other.disconnect(SCARD_LEAVE_CARD);
+            });
+        }
 
-    const SessionRun run = runSession(LoginKind::User, 0);
-    ASSERT_TRUE(run.error.has_value());
-    EXPECT_EQ(run.error->code, 6);
-    EXPECT_EQ(run.out, (Lines{"Establish resource-manger context", "Snapshot tokens in the system",
-                              "Connect to the token in '" + rig::readerName(0) + "' reader"}));
-    EXPECT_EQ(run.err, Lines{"ERROR: Ошибка токена: токен не исправен"});
-    EXPECT_TRUE(plugged.token().journal().empty());
+        const SessionRun run = runSession(LoginKind::User, 0);
+        if (release.joinable()) release.join();
+        if (c.releaseAfter) {
+            EXPECT_FALSE(run.error.has_value());
+            EXPECT_GE(run.elapsed, *c.releaseAfter);
+            EXPECT_FALSE(plugged.token().journal().empty());
+            continue;
+        }
+        ASSERT_TRUE(run.error.has_value());
+        EXPECT_EQ(run.error->code, 6);
+        EXPECT_GE(run.elapsed, 450ms);
+        EXPECT_LE(run.elapsed, 1500ms);
+        EXPECT_EQ(run.out,
+                  (Lines{"Establish resource-manger context", "Snapshot tokens in the system",
+                         "Connect to the token in '" + rig::readerName(0) + "' reader"}));
+        EXPECT_EQ(run.err, Lines{"ERROR: Ошибка токена: токен не исправен"});
+        EXPECT_TRUE(plugged.token().journal().empty());
 
-    ASSERT_EQ(other.disconnect(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
-    EXPECT_FALSE(runSession(LoginKind::User, 0).error.has_value());
+        ASSERT_EQ(other.disconnect(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+        EXPECT_FALSE(runSession(LoginKind::User, 0).error.has_value());
+    }
 }
 
 TEST(SessionCredentials, FieldsOfTheBlock) {
