@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Token {
@@ -137,18 +138,46 @@ std::mutex busMutex;
 SessionBus* bus = new SessionBus;
 SignalTemplate* signals = new SignalTemplate;
 
-}  // namespace
+// Posts kept while this thread holds a transaction: their parameters, in order.
+struct HeldPosts {
+    int depth = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> parameters;
+};
+thread_local HeldPosts held;
 
-void postLoginLogoutMessage(std::uint32_t wParam, std::uint32_t lParam) {
+void send(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& posts) {
     std::lock_guard<std::mutex> lock(busMutex);
     DBusConnection* connection = bus->connection();
     if (connection == nullptr) return;
-    DBusMessage* signal = signals->copyFor(wParam, lParam);
-    if (signal == nullptr) return;
-    // Sending writes what the socket takes at once and queues the rest for the next post; it
-    // never waits for the bus, so a stalled bus cannot hold up a token operation.
-    dbus_connection_send(connection, signal, nullptr);
-    dbus_message_unref(signal);
+    for (const auto& [wParam, lParam] : posts) {
+        DBusMessage* signal = signals->copyFor(wParam, lParam);
+        if (signal == nullptr) return;
+        // Sending writes what the socket takes at once and queues the rest for the next
+        // post; it never waits for the bus, so a stalled bus cannot hold up a token operation.
+        dbus_connection_send(connection, signal, nullptr);
+        dbus_message_unref(signal);
+    }
+}
+
+}  // namespace
+
+void postLoginLogoutMessage(std::uint32_t wParam, std::uint32_t lParam) {
+    if (held.depth > 0) {
+        held.parameters.emplace_back(wParam, lParam);
+        return;
+    }
+    send({{wParam, lParam}});
+}
+
+void holdLoginLogoutMessages() {
+    ++held.depth;
+}
+
+void releaseLoginLogoutMessages() {
+    if (held.depth == 0 || --held.depth > 0) return;
+    const auto posts = std::move(held.parameters);
+    held.parameters.clear();
+    if (!posts.empty()) send(posts);
 }
 
 }  // namespace Token

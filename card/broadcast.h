@@ -9,4 +9,11 @@ namespace Token {
 // parameters. Without a session bus, or when the post fails, nothing happens.
 void postLoginLogoutMessage(std::uint32_t wParam, std::uint32_t lParam);
 
+// While this thread holds a card transaction nobody else can act on the token, so the posts
+// it makes meanwhile are kept and sent together when the outermost hold is released, before
+// the transaction ends: every program that gets the token next has been told, and the bus is
+// woken once per session instead of once per post. Holds nest.
+void holdLoginLogoutMessages();
+void releaseLoginLogoutMessages();
+
 }  // namespace Token

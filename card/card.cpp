@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "card/broadcast.h"
 #include "card/exception.h"
 
 namespace Token {
@@ -38,8 +39,14 @@ LONG Card::connect(const char* reader, DWORD shareMode, DWORD preferredProtocols
 }
 
 LONG Card::disconnect(DWORD disposition) {
+    // Disconnecting ends a transaction still held: its posts go out first.
+    const bool inTransaction = lockDepth_ > 0;
+    if (inTransaction) releaseLoginLogoutMessages();
     const LONG rc = SCardDisconnect(card_, disposition);
-    if (rc != SCARD_S_SUCCESS) return rc;
+    if (rc != SCARD_S_SUCCESS) {
+        if (inTransaction) holdLoginLogoutMessages();
+        return rc;
+    }
     card_ = 0;
     protocol_ = 0;
     lockDepth_ = 0;
@@ -83,12 +90,14 @@ LONG Card::lock(DWORD timeoutMs) {
         return rc;
     }
     lockDepth_ = 1;
+    holdLoginLogoutMessages();
     return SCARD_S_SUCCESS;
 }
 
 LONG Card::unlock(DWORD disposition) {
     if (lockDepth_ == 0) return SCARD_S_SUCCESS;
     if (--lockDepth_ > 0) return SCARD_S_SUCCESS;
+    releaseLoginLogoutMessages();
     endTransaction(disposition);
     if (lock_.isOpen()) lock_.release();
     return SCARD_S_SUCCESS;

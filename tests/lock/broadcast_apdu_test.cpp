@@ -2,6 +2,7 @@
 // the sandbox's pcscd and heard on its session bus.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -88,6 +89,34 @@ TEST_F(BroadcastApdu, FailedExchangeIsNotBroadcast) {
     auto login = verify(emulator::kUserPin, emulator::kProgramUserPin);
     EXPECT_NE(login->transmit(card), SCARD_S_SUCCESS);
     EXPECT_TRUE(listener.collect().empty());
+}
+
+// Inside a transaction nobody else can use the token, so the announcements wait for its end;
+// they go out before the transaction ends, whether by unlock or by disconnecting.
+TEST_F(BroadcastApdu, PostsInsideATransactionGoOutWhenItEnds) {
+    for (const bool byDisconnect : {false, true}) {
+        SCOPED_TRACE(byDisconnect ? "disconnect" : "unlock");
+        if (card.handle() == 0) {
+            ASSERT_EQ(card.connect(rig::readerName(0).c_str(), SCARD_SHARE_SHARED,
+                                   SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
+                      SCARD_S_SUCCESS);
+        }
+        ASSERT_EQ(card.lock(500), SCARD_S_SUCCESS);
+        ASSERT_EQ(card.lock(500), SCARD_S_SUCCESS);
+        auto login = verify(emulator::kUserPin, emulator::kProgramUserPin);
+        ASSERT_EQ(login->transmit(card), SCARD_S_SUCCESS);
+        Token::ResetAccessRightsApdu logout(0);
+        ASSERT_EQ(logout.transmit(card), SCARD_S_SUCCESS);
+        card.unlock(SCARD_LEAVE_CARD);
+        EXPECT_TRUE(listener.collect(std::chrono::milliseconds(100)).empty());
+
+        if (byDisconnect) {
+            ASSERT_EQ(card.disconnect(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+        } else {
+            card.unlock(SCARD_LEAVE_CARD);
+        }
+        EXPECT_EQ(listener.collect().size(), 2u);
+    }
 }
 
 }  // namespace

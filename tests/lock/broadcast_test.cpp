@@ -116,6 +116,29 @@ TEST_F(BroadcastTest, EachPostIsExactlyOneSignalWithTheNameAndParameters) {
     EXPECT_EQ(seen[0].sender, seen[2].sender) << "one connection is kept for the process";
 }
 
+// Posts made while a hold is on are kept, in order, until the outermost hold is released.
+TEST_F(BroadcastTest, HeldPostsGoOutInOrderWhenTheOutermostHoldIsReleased) {
+    Token::holdLoginLogoutMessages();
+    Token::postLoginLogoutMessage(1, 0);
+    Token::holdLoginLogoutMessages();
+    Token::postLoginLogoutMessage(2, 0);
+    Token::releaseLoginLogoutMessages();
+    Token::postLoginLogoutMessage(3, 0);
+    EXPECT_TRUE(listener_.collect(milliseconds(100)).empty());
+
+    Token::releaseLoginLogoutMessages();
+    const auto seen = listener_.collect();
+    ASSERT_EQ(seen.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) expectLoginLogout(seen[i], i + 1, 0);
+
+    // An unmatched release holds nothing back afterwards.
+    Token::releaseLoginLogoutMessages();
+    Token::postLoginLogoutMessage(4, 0);
+    const auto after = listener_.collect();
+    ASSERT_EQ(after.size(), 1u);
+    expectLoginLogout(after[0], 4, 0);
+}
+
 // No usable bus: the post is skipped quietly and quickly, and never starts a bus.
 TEST_F(BroadcastTest, WithoutAUsableBusNothingHappens) {
     const char* addresses[] = {
