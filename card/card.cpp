@@ -13,6 +13,8 @@ namespace Token {
 
 Card::~Card() {
     if (card_ != 0) disconnect(SCARD_LEAVE_CARD);
+    // A transaction that could not be ended (PC/SC gone) still lets its posts go.
+    if (lockDepth_ > 0) releaseLoginLogoutMessages();
 }
 
 LONG Card::lockReader(const char* reader, DWORD timeoutMs) {

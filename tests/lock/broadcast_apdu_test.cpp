@@ -9,6 +9,7 @@
 #include <string>
 
 #include "card/apdu.h"
+#include "card/broadcast.h"
 #include "card/card.h"
 #include "card/context.h"
 #include "emulator/token_state.h"
@@ -117,6 +118,30 @@ TEST_F(BroadcastApdu, PostsInsideATransactionGoOutWhenItEnds) {
         }
         EXPECT_EQ(listener.collect().size(), 2u);
     }
+}
+
+// PC/SC lets go of the connection under a locked card (here: its context is released), so
+// the transaction can be neither ended nor disconnected: the card's posts still go out when
+// it is destroyed, and later posts are not held back.
+TEST_F(BroadcastApdu, ACardThatCannotEndItsTransactionStillLetsItsPostsGo) {
+    {
+        Token::Context lost;
+        ASSERT_EQ(lost.establish(SCARD_SCOPE_USER), SCARD_S_SUCCESS);
+        Token::Card locked(lost.getContext());
+        ASSERT_EQ(locked.connect(rig::readerName(0).c_str(), SCARD_SHARE_SHARED,
+                                 SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
+                  SCARD_S_SUCCESS);
+        ASSERT_EQ(locked.lock(500), SCARD_S_SUCCESS);
+        Token::ResetAccessRightsApdu logout(0);
+        ASSERT_EQ(logout.transmit(locked), SCARD_S_SUCCESS);
+        ASSERT_EQ(lost.release(), SCARD_S_SUCCESS);
+        EXPECT_NE(locked.disconnect(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
+    }
+    EXPECT_EQ(listener.collect().size(), 1u);
+
+    // Releasing that context reset the token, so the next post is made directly.
+    Token::postLoginLogoutMessage(0, 0);
+    EXPECT_EQ(listener.collect().size(), 1u);
 }
 
 }  // namespace
