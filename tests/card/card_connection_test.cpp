@@ -8,6 +8,7 @@
 #include "card/card_types.h"
 #include "card/context.h"
 #include "card/database.h"
+#include "tests/support/card_connect.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -122,9 +123,7 @@ TEST_F(Connection, ExchangesCommandsWithTheToken) {
 
 TEST_F(Connection, FailedConnectLeavesTheCardUnconnected) {
     Token::Card card(context.getContext());
-    EXPECT_NE(card.connect(rig::readerName(5).c_str(), SCARD_SHARE_SHARED,
-                           SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
-              SCARD_S_SUCCESS);
+    EXPECT_NE(rig::connectCard(card, 5), SCARD_S_SUCCESS);
     EXPECT_EQ(card.handle(), 0);
     EXPECT_EQ(card.lock(0), SCARD_E_INVALID_HANDLE);  // no reader lock was opened either
 }
@@ -158,9 +157,7 @@ TEST_F(Connection, ReaderNameFailureLeavesTheNameUnchanged) {
 TEST_F(Connection, TokenPulledMidCommandIsAFailedExchange) {
     rig::PluggedToken t(0, ready(1));
     Token::Card card(context.getContext());
-    ASSERT_EQ(card.connect(rig::readerName(0).c_str(), SCARD_SHARE_SHARED,
-                           SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
-              SCARD_S_SUCCESS);
+    ASSERT_EQ(rig::connectCard(card, 0), SCARD_S_SUCCESS);
     t.pullAtCommand(2);
     Token::GetTokenIdApdu first(4);
     ASSERT_EQ(first.transmit(card), SCARD_S_SUCCESS);

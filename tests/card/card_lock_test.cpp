@@ -12,6 +12,7 @@
 #include "card/rtmutex.h"
 #include "tests/card/token_probe.h"
 #include "tests/lock/lock_holder_process.h"
+#include "tests/support/card_connect.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -42,10 +43,7 @@ class CardLock : public ::testing::Test {
         ASSERT_EQ(connect(second), SCARD_S_SUCCESS);
     }
 
-    LONG connect(Token::Card& card, int reader = 0) {
-        return card.connect(rig::readerName(reader).c_str(), SCARD_SHARE_SHARED,
-                            SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1);
-    }
+    LONG connect(Token::Card& card, int reader = 0) { return rig::connectCard(card, reader); }
 
     rig::PluggedToken token{0, emulator::TokenState::ready(1)};
     Token::Context context;

@@ -10,6 +10,7 @@
 #include "card/card.h"
 #include "card/context.h"
 #include "tests/card/command_bytes.h"
+#include "tests/support/card_connect.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -90,9 +91,7 @@ TEST(Wire, CommandsArriveByteExact) {
     Token::Context context;
     ASSERT_EQ(context.establish(SCARD_SCOPE_USER), SCARD_S_SUCCESS);
     Token::Card card(context.getContext());
-    ASSERT_EQ(card.connect(rig::readerName(0).c_str(), SCARD_SHARE_SHARED,
-                           SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
-              SCARD_S_SUCCESS);
+    ASSERT_EQ(rig::connectCard(card, 0), SCARD_S_SUCCESS);
     for (const WireCase& c : wireCases()) {
         t.token().clearJournal();
         const auto command = c.make();

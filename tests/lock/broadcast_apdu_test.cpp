@@ -14,6 +14,7 @@
 #include "card/context.h"
 #include "emulator/token_state.h"
 #include "tests/lock/signal_listener.h"
+#include "tests/support/card_connect.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -32,9 +33,7 @@ class BroadcastApdu : public ::testing::Test {
         ASSERT_TRUE(listener.connected());
         ASSERT_EQ(context.establish(SCARD_SCOPE_USER), SCARD_S_SUCCESS);
         card.setContext(context.getContext());
-        ASSERT_EQ(card.connect(rig::readerName(0).c_str(), SCARD_SHARE_SHARED,
-                               SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
-                  SCARD_S_SUCCESS);
+        ASSERT_EQ(rig::connectCard(card, 0), SCARD_S_SUCCESS);
     }
 
     // Sends the command and returns the number of broadcasts it caused; every one must carry
@@ -98,9 +97,7 @@ TEST_F(BroadcastApdu, PostsInsideATransactionGoOutWhenItEnds) {
     for (const bool byDisconnect : {false, true}) {
         SCOPED_TRACE(byDisconnect ? "disconnect" : "unlock");
         if (card.handle() == 0) {
-            ASSERT_EQ(card.connect(rig::readerName(0).c_str(), SCARD_SHARE_SHARED,
-                                   SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
-                      SCARD_S_SUCCESS);
+            ASSERT_EQ(rig::connectCard(card, 0), SCARD_S_SUCCESS);
         }
         ASSERT_EQ(card.lock(500), SCARD_S_SUCCESS);
         ASSERT_EQ(card.lock(500), SCARD_S_SUCCESS);
@@ -128,9 +125,7 @@ TEST_F(BroadcastApdu, ACardThatCannotEndItsTransactionStillLetsItsPostsGo) {
         Token::Context lost;
         ASSERT_EQ(lost.establish(SCARD_SCOPE_USER), SCARD_S_SUCCESS);
         Token::Card locked(lost.getContext());
-        ASSERT_EQ(locked.connect(rig::readerName(0).c_str(), SCARD_SHARE_SHARED,
-                                 SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
-                  SCARD_S_SUCCESS);
+        ASSERT_EQ(rig::connectCard(locked, 0), SCARD_S_SUCCESS);
         ASSERT_EQ(locked.lock(500), SCARD_S_SUCCESS);
         Token::ResetAccessRightsApdu logout(0);
         ASSERT_EQ(logout.transmit(locked), SCARD_S_SUCCESS);

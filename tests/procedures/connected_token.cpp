@@ -4,6 +4,7 @@
 
 #include "card/apdu.h"
 #include "emulator/file_tree.h"
+#include "tests/support/card_connect.h"
 
 namespace proctest {
 
@@ -13,8 +14,7 @@ ConnectedToken::ConnectedToken(int reader, emulator::TokenState state)
         throw std::runtime_error("no PC/SC context");
     }
     card_ = std::make_unique<Token::Card>(context_.getContext());
-    if (card_->connect(rig::readerName(reader).c_str(), SCARD_SHARE_SHARED,
-                       SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1) != SCARD_S_SUCCESS) {
+    if (rig::connectCard(*card_, reader) != SCARD_S_SUCCESS) {
         throw std::runtime_error("cannot connect to reader " + rig::readerName(reader));
     }
 }

@@ -15,6 +15,7 @@
 #include "tests/lock/signal_listener.h"
 #include "tests/store/session_output.h"
 #include "tests/support/byte_text.h"
+#include "tests/support/card_connect.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -293,9 +294,7 @@ TEST(SessionOpen, ExclusiveHolderIsWaitedForHalfASecondThenCode6) {
         Token::Context otherContext;
         ASSERT_EQ(otherContext.establish(SCARD_SCOPE_USER), SCARD_S_SUCCESS);
         Token::Card other(otherContext.getContext());
-        ASSERT_EQ(other.connect(rig::readerName(0).c_str(), SCARD_SHARE_EXCLUSIVE,
-                                SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1),
-                  SCARD_S_SUCCESS);
+        ASSERT_EQ(rig::connectCard(other, 0, SCARD_SHARE_EXCLUSIVE), SCARD_S_SUCCESS);
         std::thread release;
         if (c.releaseAfter) {
             release = std::thread([&other, after = *c.releaseAfter] {
