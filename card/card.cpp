@@ -14,7 +14,7 @@ namespace Token {
 Card::~Card() {
     if (card_ != 0) disconnect(SCARD_LEAVE_CARD);
     // A transaction that could not be ended (PC/SC gone) still lets its posts go.
-    if (lockDepth_ > 0) releaseLoginLogoutMessages();
+    letPostsGo();
 }
 
 LONG Card::lockReader(const char* reader, DWORD timeoutMs) {
@@ -42,13 +42,9 @@ LONG Card::connect(const char* reader, DWORD shareMode, DWORD preferredProtocols
 
 LONG Card::disconnect(DWORD disposition) {
     // Disconnecting ends a transaction still held: its posts go out first.
-    const bool inTransaction = lockDepth_ > 0;
-    if (inTransaction) releaseLoginLogoutMessages();
+    letPostsGo();
     const LONG rc = SCardDisconnect(card_, disposition);
-    if (rc != SCARD_S_SUCCESS) {
-        if (inTransaction) holdLoginLogoutMessages();
-        return rc;
-    }
+    if (rc != SCARD_S_SUCCESS) return rc;
     card_ = 0;
     protocol_ = 0;
     lockDepth_ = 0;
@@ -93,16 +89,23 @@ LONG Card::lock(DWORD timeoutMs) {
     }
     lockDepth_ = 1;
     holdLoginLogoutMessages();
+    holdsPosts_ = true;
     return SCARD_S_SUCCESS;
 }
 
 LONG Card::unlock(DWORD disposition) {
     if (lockDepth_ == 0) return SCARD_S_SUCCESS;
     if (--lockDepth_ > 0) return SCARD_S_SUCCESS;
-    releaseLoginLogoutMessages();
+    letPostsGo();
     endTransaction(disposition);
     if (lock_.isOpen()) lock_.release();
     return SCARD_S_SUCCESS;
+}
+
+void Card::letPostsGo() {
+    if (!holdsPosts_) return;
+    holdsPosts_ = false;
+    releaseLoginLogoutMessages();
 }
 
 LONG Card::status(char* readerName, DWORD* readerLength, DWORD* state, DWORD* protocol,

@@ -69,6 +69,8 @@ class Card : public Contextable {
 
   private:
     void openLock(const char* reader);
+    // Sends the login/logout signals held since the outermost lock, once.
+    void letPostsGo();
 
     SCARDHANDLE card_ = 0;
     DWORD protocol_ = 0;
@@ -76,6 +78,7 @@ class Card : public Contextable {
     std::string lockedReader_;  // the reader whose lock is open
     unsigned lockDepth_ = 0;
     bool readerLockTaken_ = false;  // lockReader took the lock; the first lock() keeps it
+    bool holdsPosts_ = false;       // the outermost lock holds the login/logout signals back
 };
 
 }  // namespace Token
