@@ -1,7 +1,7 @@
 #pragma once
 
 // The companion's exit statuses, one per kind of outcome. Scripts rely on these numbers; they
-// are listed in --help and in the README.
+// are listed in --help and in docs/companion.md.
 
 enum class ExitStatus : int {
     Ok = 0,            // done; diff: no differences
