@@ -199,18 +199,10 @@ void initSteps(Steps& steps) {
     adminLogin.transmit(steps.card());
 }
 
-// Reads the whole name file. Raises BadTokenNameFile when there is none, it is too short,
-// or the token stops giving data before its end.
-std::vector<std::uint8_t> readNameFile(Steps& steps) {
-    SelectFileApdu select(selectParams(0x08, 0x04, kNameFilePath, sizeof kNameFilePath));
-    const std::uint16_t sw = steps.send(select);
-    if (sw == kFileNotFound) throw BadTokenNameFile{};
-    if (sw != kStatusOk) steps.stopWithStatus(sw);
-
-    const FileInfo info = FileInfo::fromSelectAnswer(select);
-    if (info.size <= 4) throw BadTokenNameFile{};
-
-    std::vector<std::uint8_t> content(info.size);
+// Reads the selected file of the given size in pieces. Raises BadTokenNameFile when the token
+// stops giving data before its end.
+std::vector<std::uint8_t> readSelectedFile(Steps& steps, std::size_t size) {
+    std::vector<std::uint8_t> content(size);
     std::size_t offset = 0;
     while (offset < content.size()) {
         const std::size_t wanted = std::min<std::size_t>(content.size() - offset, kMaxPiece);
@@ -224,6 +216,19 @@ std::vector<std::uint8_t> readNameFile(Steps& steps) {
         offset += got;
     }
     return content;
+}
+
+// Reads the whole name file. Raises BadTokenNameFile when there is none, it is too short,
+// or the token stops giving data before its end.
+std::vector<std::uint8_t> readNameFile(Steps& steps) {
+    SelectFileApdu select(selectParams(0x08, 0x04, kNameFilePath, sizeof kNameFilePath));
+    const std::uint16_t sw = steps.send(select);
+    if (sw == kFileNotFound) throw BadTokenNameFile{};
+    if (sw != kStatusOk) steps.stopWithStatus(sw);
+
+    const FileInfo info = FileInfo::fromSelectAnswer(select);
+    if (info.size <= 4) throw BadTokenNameFile{};
+    return readSelectedFile(steps, info.size);
 }
 
 // Copies at most bufferSize - 1 bytes of text (stopping at a 0 byte) and terminates it;
@@ -261,12 +266,27 @@ void getNameSteps(Steps& steps, char* buffer, std::size_t bufferSize) {
     }
 }
 
-// Raises BadTokenNameFile when the selected file 1000 is not a name file.
+// A name write cut off between creating the file and writing its header leaves a file of a
+// size this procedure creates that holds nothing but zero bytes.
+bool isInterruptedNameFile(Steps& steps, std::size_t size, const ReadBinaryApdu& header) {
+    if (size < kNameOffset || size > kNameOffset + kMaxNameLength) return false;
+    const std::uint8_t* bytes = header.responseData();
+    if (header.responseLength() < sizeof kNameHeader ||
+        !std::all_of(bytes, bytes + sizeof kNameHeader, [](std::uint8_t b) { return b == 0; })) {
+        return false;
+    }
+    const std::vector<std::uint8_t> content = readSelectedFile(steps, size);
+    return std::all_of(content.begin(), content.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// Raises BadTokenNameFile when the selected file 1000 is neither a name file nor one this
+// procedure left unfinished.
 void checkSelectedNameFile(Steps& steps, const SelectFileApdu& select) {
     const FileInfo info = FileInfo::fromSelectAnswer(select);
     if (info.size < sizeof kNameHeader) throw BadTokenNameFile{};
     ReadBinaryApdu read(0, sizeof kNameHeader);
     steps.expectOk(read);
+    if (isInterruptedNameFile(steps, info.size, read)) return;
     checkNameHeader(read.responseData(), read.responseLength());
 }
 

@@ -31,7 +31,9 @@ bool getTokenName(Card& card, char* buffer, std::size_t bufferSize, LONG* error 
 
 // Replaces the name file with one holding name (NUL-terminated, at most 255 bytes; a longer
 // name is refused with error SCARD_E_INVALID_PARAMETER and nothing sent). A file that is not
-// a name file in the name's place is left alone: statusWord 0x6A89.
+// a name file in the name's place is left alone: statusWord 0x6A89. One that holds only zero
+// bytes at a size this procedure creates (5 to 260) is its own write cut off before the
+// header, and is replaced.
 bool setTokenName(Card& card, const char* name, LONG* error = nullptr,
                   std::uint16_t* statusWord = nullptr);
 

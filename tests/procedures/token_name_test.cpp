@@ -184,6 +184,8 @@ TEST(SetTokenName, WritesOrLeavesTheNameFile) {
     const std::string chars255(255, 'm');
     const std::string chars256(256, 'x');
     const Bytes foreign = {'H', 'E', 'L', 'L', 'O', ' ', 'W', 'O', 'R', 'L', 'D', '!'};
+    Bytes zeroHeaderThenData(14, 0);
+    zeroHeaderThenData[9] = 'x';
     const std::vector<SetCase> cases = {
         {"no name file yet", std::nullopt, "Beta", true, true, 0, 0x9000},
         {"replaces a version 1.0 name", nameFile(1, 0, "Old"), "Beta", true, true, 0, 0x9000},
@@ -194,6 +196,14 @@ TEST(SetTokenName, WritesOrLeavesTheNameFile) {
         {"256 characters refused before anything is sent", nameFile(1, 0, "Old"), chars256, true,
          false, SCARD_E_INVALID_PARAMETER, 0x9000},
         {"foreign 12-byte file", foreign, "Beta", true, false, 0, 0x6A89},
+        {"interrupted write: 14 zero bytes", Bytes(14, 0), "Beta", true, true, 0, 0x9000},
+        {"interrupted write of an empty name: 5 zero bytes", Bytes(5, 0), "Beta", true, true, 0,
+         0x9000},
+        {"interrupted write of 255 characters: 260 zero bytes", Bytes(260, 0), "Beta", true, true,
+         0, 0x9000},
+        {"zero bytes beyond the largest name file", Bytes(261, 0), "Beta", true, false, 0, 0x6A89},
+        {"zero header before other bytes", zeroHeaderThenData, "Beta", true, false, 0, 0x6A89},
+        {"zero header, shorter than a name file", Bytes(4, 0), "Beta", true, false, 0, 0x6A89},
         {"foreign file shorter than a header", Bytes{'T', 'N'}, "Beta", true, false, 0, 0x6A89},
         {"name file of version 2.0", nameFile(2, 0, "Old"), "Beta", true, false, 0, 0x6A89},
         {"without user login the old name stays", nameFile(1, 0, "Old"), "Beta", false, false, 0,

@@ -174,6 +174,25 @@ TEST(TokenName, TokenPulledOutDuringTheWrite) {
     EXPECT_EQ(plugged.token().fileContents(nameFilePath()), emulator::nameFileContents("kept"));
 }
 
+// A token pulled out after the name file was created but before its header was written keeps a
+// file of zero bytes; the next rename replaces it instead of refusing it as a foreign file.
+TEST(TokenName, WriteCutOffBeforeTheHeaderIsRepeatedLater) {
+    rig::PluggedToken plugged(0, TokenState::ready(1, "kept"));
+    // logout, login, SELECT of the directory, SELECT and READ of the file, DELETE, CREATE;
+    // the UPDATE of the header is never answered.
+    plugged.pullAtCommand(8);
+    ASSERT_TRUE(writeName("Участок 9").error.has_value());
+    rig::waitForCard(plugged.reader(), false);
+    plugged.insert();
+    ASSERT_EQ(plugged.token().fileContents(nameFilePath()), Bytes(14, 0));
+
+    const auto second = writeName("Участок 9");
+
+    ASSERT_FALSE(second.error.has_value()) << second.error->message;
+    EXPECT_EQ(plugged.token().fileContents(nameFilePath()),
+              emulator::nameFileContents("\xD3\xF7\xE0\xF1\xF2\xEE\xEA 9"));
+}
+
 // A name that cannot be read is an empty name, not a failure.
 TEST(TokenName, UnreadableNameIsEmpty) {
     rig::PluggedToken token(0, TokenState::ready(1, "kept"));
