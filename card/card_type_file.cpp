@@ -30,6 +30,13 @@ int hexValue(char c) {
     return c - 'A' + 10;
 }
 
+bool isHexWord(std::string_view text) {
+    for (char c : text) {
+        if (!isHexDigit(c)) return false;
+    }
+    return true;
+}
+
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -66,7 +73,11 @@ ParsedLine parseLine(std::string_view line) {
     const std::size_t nameStart = line.find_last_of(" \t");
     if (nameStart == std::string_view::npos) return {{}, "no card-type name after the ATR"};
     const std::string_view name = line.substr(nameStart + 1);
-    if (hexBytes(name)) return {{}, "no card-type name after the ATR"};
+    // Hex digits, also an odd number of them, end an ATR whose last digit is missing; a word
+    // with the mask's slash ends a mask written without a blank after the slash.
+    if (isHexWord(name) || name.find('/') != std::string_view::npos) {
+        return {{}, "no card-type name after the ATR"};
+    }
 
     const std::string_view pattern = line.substr(0, nameStart);
     const std::size_t slash = pattern.find('/');

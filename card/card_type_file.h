@@ -12,10 +12,10 @@ namespace Token {
 //   ATR [/ MASK] NAME      # comment
 //
 // ATR and MASK are hex bytes (blanks allowed between digits), MASK as long as the ATR (without
-// one the ATR is compared exactly); NAME is the last word of the line and is not made of hex
-// digits only; '#' starts a comment, blank lines are skipped. A malformed line is skipped with
-// one "ERROR: " line naming the file and the line. A missing file gives no entries; a file
-// that cannot be read gives one "ERROR: " line naming it.
+// one the ATR is compared exactly); NAME is the last word of the line, is not made of hex
+// digits only and holds no '/'; '#' starts a comment, blank lines are skipped. A malformed line is
+// skipped with one "ERROR: " line naming the file and the line. A missing file gives no entries; a
+// file that cannot be read gives one "ERROR: " line naming it.
 std::vector<CardType> readCardTypeFile(const std::string& path);
 
 }  // namespace Token
