@@ -111,6 +111,10 @@ void VpcdLink::pullAtCommand(int k) {
     commandsUntilPull_ = k > 0 ? k : 0;
 }
 
+void VpcdLink::setCommandDelay(int milliseconds) {
+    commandDelayMs_ = milliseconds > 0 ? milliseconds : 0;
+}
+
 // Wakes the serving thread by shutting the socket down, joins it and closes the socket. Only
 // here is the socket closed, so the thread never sees its descriptor reused.
 void VpcdLink::stopThread() {
@@ -155,7 +159,11 @@ void VpcdLink::serve(int fd) {
         while (left > 0 && !commandsUntilPull_.compare_exchange_weak(left, left - 1)) {
         }
         if (left == 1) break;  // pulled out instead of answering
-        if (!sendMessage(fd, token_.transmit(payload))) break;
+        const Bytes answer = token_.transmit(payload);
+        if (const int delay = commandDelayMs_.load(); delay > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        }
+        if (!sendMessage(fd, answer)) break;
     }
     // The card is out of the reader: it loses power, and the reader sees the socket close.
     shutdown(fd, SHUT_RDWR);

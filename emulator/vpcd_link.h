@@ -29,6 +29,9 @@ class VpcdLink {
     // The k-th command APDU from now (1 = the next one) is never answered: when it arrives the
     // token is pulled out. Control messages (power, ATR) don't count. k <= 0 cancels.
     void pullAtCommand(int k);
+    // Every command APDU is answered this many milliseconds after it arrived, as a slower
+    // token would (0: at once).
+    void setCommandDelay(int milliseconds);
 
   private:
     void serve(int socket);
@@ -42,6 +45,7 @@ class VpcdLink {
     std::thread thread_;
     std::atomic<bool> connected_{false};
     std::atomic<int> commandsUntilPull_{0};
+    std::atomic<int> commandDelayMs_{0};
 };
 
 }  // namespace emulator

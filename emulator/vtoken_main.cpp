@@ -54,6 +54,7 @@ int serve(const ServeCommand& command) {
     }
     for (std::size_t i = 0; i < served.size(); ++i) {
         served[i].link = std::make_unique<VpcdLink>(*served[i].token, command.tokens[i].port);
+        served[i].link->setCommandDelay(command.delayMs);
         served[i].link->insert();
         std::printf("serving token 0x%08X from %s on port %u\n", served[i].token->id(),
                     command.tokens[i].file.c_str(), command.tokens[i].port);

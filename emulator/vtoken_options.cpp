@@ -13,10 +13,11 @@ const char kVtokenUsage[] =
     "  vtoken create blank|factory|ready FILE [--id HEX] [--force]\n"
     "         [--name TEXT] [--board N[:S1,S2...]]... [--params N:S:W=V[,W=V...]]...\n"
     "         [--moisture-table]   (all but --id and --force: ready only)\n"
-    "  vtoken serve --port P --state FILE [--port P2 --state FILE2 ...]\n"
+    "  vtoken serve [--delay-ms N] --port P --state FILE [--port P2 --state FILE2 ...]\n"
     "Numbers are decimal or 0x-hex; --id is hex. Sensor files are 340 zero bytes\n"
     "until --params sets words W of sensor S on board N (given by --board first): floats for\n"
-    "words 29 to 59, integers otherwise. --moisture-table adds a moisture-meter table (FFFE).\n";
+    "words 29 to 59, integers otherwise. --moisture-table adds a moisture-meter table (FFFE).\n"
+    "--delay-ms N (0 to 10000) makes every served token take N ms to answer each command.\n";
 
 namespace {
 
@@ -146,6 +147,8 @@ ServeCommand parseServe(const std::vector<std::string>& args) {
             ++i;
             token.file = valueOf(args, i);
             serve.tokens.push_back(token);
+        } else if (args[i] == "--delay-ms") {
+            serve.delayMs = static_cast<int>(parseNumber(valueOf(args, i), 0, 10000, "delay"));
         } else {
             throw std::invalid_argument("unexpected argument: " + args[i]);
         }

@@ -29,6 +29,7 @@ struct ServedToken {
 
 struct ServeCommand {
     std::vector<ServedToken> tokens;
+    int delayMs = 0;  // every command is answered this much later
 };
 
 using VtokenCommand = std::variant<CreateCommand, ServeCommand>;

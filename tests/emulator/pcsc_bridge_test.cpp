@@ -47,6 +47,20 @@ TEST(PcscBridge, PluggedTokenAnswersThroughPcscd) {
     EXPECT_EQ(journal.back().response, id.answer);
 }
 
+TEST(PcscBridge, CommandDelaySlowsEveryAnswer) {
+    rig::PluggedToken plugged(0, TokenState::ready(0x01020304));
+    PcscConnection pcsc;
+    ASSERT_EQ(pcsc.connect(rig::readerName(0)), SCARD_S_SUCCESS);
+    plugged.setCommandDelay(60);
+    const auto slow = Clock::now();
+    EXPECT_EQ(pcsc.transmit(kGetId).answer, hex("04 03 02 01 90 00"));
+    EXPECT_GE(millisecondsSince(slow), 60.0);
+    plugged.setCommandDelay(0);
+    const auto quick = Clock::now();
+    EXPECT_EQ(pcsc.transmit(kGetId).answer, hex("04 03 02 01 90 00"));
+    EXPECT_LT(millisecondsSince(quick), 60.0);
+}
+
 TEST(PcscBridge, PullAndInsertAreSeenByPcscd) {
     rig::PluggedToken plugged(1, TokenState::ready(7));
     PcscConnection pcsc;

@@ -61,6 +61,10 @@ TEST(VtokenOptions, Serve) {
     EXPECT_EQ(serve.tokens[0].port, 35963);
     EXPECT_EQ(serve.tokens[1].port, 0x8C7C);
     EXPECT_EQ(serve.tokens[1].file, "b.json");
+    EXPECT_EQ(serve.delayMs, 0);
+    const auto slow =
+        parseVtokenArguments({"serve", "--delay-ms", "5", "--port", "35963", "--state", "a.json"});
+    EXPECT_EQ(std::get<ServeCommand>(slow).delayMs, 5);
 }
 
 TEST(VtokenOptions, BadArgumentsAreRefused) {
@@ -71,6 +75,8 @@ TEST(VtokenOptions, BadArgumentsAreRefused) {
         {"create", "shiny", "t.json"},
         {"create", "blank", "t.json", "--name", "x"},
         {"create", "ready", "t.json", "--id"},
+        {"serve", "--delay-ms", "-1", "--port", "1", "--state", "a.json"},
+        {"serve", "--delay-ms", "10001", "--port", "1", "--state", "a.json"},
         {"create", "ready", "t.json", "--id", "1FFFFFFFF"},
         {"create", "ready", "t.json", "--id", "xyz"},
         {"create", "ready", "t.json", "--board", "70000"},

@@ -158,6 +158,10 @@ void PluggedToken::pullAtCommand(int k) {
     link_->pullAtCommand(k);
 }
 
+void PluggedToken::setCommandDelay(int milliseconds) {
+    link_->setCommandDelay(milliseconds);
+}
+
 int PluggedToken::reader() const {
     return reader_;
 }

@@ -33,9 +33,10 @@ class PluggedToken {
     PluggedToken& operator=(const PluggedToken&) = delete;
 
     emulator::VirtualToken& token();
-    void pull();                // out, waits until absent
-    void insert();              // back in, waits until present
-    void pullAtCommand(int k);  // see emulator::VpcdLink::pullAtCommand
+    void pull();                             // out, waits until absent
+    void insert();                           // back in, waits until present
+    void pullAtCommand(int k);               // see emulator::VpcdLink::pullAtCommand
+    void setCommandDelay(int milliseconds);  // see emulator::VpcdLink::setCommandDelay
     int reader() const;
 
   private:
