@@ -12,6 +12,7 @@
 #include "ui/error_display.h"
 #include "ui/message_box.h"
 #include "ui/number_text.h"
+#include "ui/window_texts.h"
 #include "ui_Unit2.h"
 
 namespace {
@@ -83,10 +84,10 @@ void TForm2::enableControls() {
 void TForm2::refreshSensors() {
     try {
         tokenId_ = ReadTokenId(slot_);
-        ui_->slotInfo->setText(QStringLiteral("Выбран токен: 0x") + IntegerToHex(tokenId_, 8) +
-                               ' ' + QString::fromStdString(ReadTokenName(slot_)));
-        ui_->freeSpace->setText(QStringLiteral("На токене свободно ") +
-                                IntegerToText(ReadTokenFreeSpace(slot_)) + QStringLiteral(" байт"));
+        ui_->slotInfo->setText(
+            QStringLiteral("Выбран токен: ") +
+            WindowTexts::tokenIdentityLine(tokenId_, QString::fromStdString(ReadTokenName(slot_))));
+        ui_->freeSpace->setText(WindowTexts::freeSpaceLine(ReadTokenFreeSpace(slot_)));
         std::vector<FileId> listing = ListDirectory(FilePath{boardNumber_}, slot_);
         std::sort(listing.begin(), listing.end());
         sensorIds_.fill(0);

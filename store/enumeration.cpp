@@ -51,12 +51,6 @@ std::uint32_t readTokenProperty(std::uint16_t tokenNumber, const StoreFailure& f
     return readProperty<Command>(guard.card(), failure);
 }
 
-std::string idText(std::uint32_t id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X ", static_cast<unsigned>(id));
-    return text;
-}
-
 // The name as the token list shows it. A failed read leaves the buffer empty, so the entry
 // then holds the ID alone.
 std::string nameText(Token::Card& card) {
@@ -65,34 +59,49 @@ std::string nameText(Token::Card& card) {
     return Cp1251ToUtf8(std::string_view(buffer, strnlen(buffer, sizeof buffer)));
 }
 
-// The list entry of one token, read in a session of its own.
-std::string describeToken(std::uint16_t tokenNumber) {
+// One token, read in a session of its own.
+ListedToken readListedToken(std::uint16_t tokenNumber) {
+    ListedToken token;
+    token.number = tokenNumber;
     try {
         Token::Context context;
         CardGuard guard = OpenTokenSession(LoginKind::None, context, tokenNumber);
-        std::string entry =
-            idText(readProperty<Token::GetTokenIdApdu>(guard.card(), failure::kIdUnreadable));
-        entry += nameText(guard.card());
-        return entry;
-    } catch (const rtError&) {
-        return kUnreadableEntry;
+        token.id = readProperty<Token::GetTokenIdApdu>(guard.card(), failure::kIdUnreadable);
+        token.name = nameText(guard.card());
+    } catch (const rtError& error) {
+        token = ListedToken{tokenNumber, {}, {}, error.code};
     } catch (const Token::Exception&) {
-        return kUnreadableEntry;
+        token = ListedToken{tokenNumber, {}, {}, failure::kFaultyToken.code};
     }
+    return token;
 }
 
 }  // namespace
 
-std::vector<std::string> EnumerateTokens() {
+std::vector<ListedToken> ListTokens() {
     Token::Context context;
     session_steps::establishContext(context);
     Token::Database snapshot(context.getContext());
     session_steps::takeSnapshot(snapshot);
 
-    std::vector<std::string> entries;
+    std::vector<ListedToken> tokens;
     std::uint32_t cursor = 0;
     while (snapshot.nextReader(cursor) != nullptr) {
-        entries.push_back(describeToken(static_cast<std::uint16_t>(cursor - 1)));
+        tokens.push_back(readListedToken(static_cast<std::uint16_t>(cursor - 1)));
+    }
+    return tokens;
+}
+
+std::string TokenIdText(std::uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(id));
+    return text;
+}
+
+std::vector<std::string> EnumerateTokens() {
+    std::vector<std::string> entries;
+    for (const ListedToken& token : ListTokens()) {
+        entries.push_back(token.id ? TokenIdText(*token.id) + ' ' + token.name : kUnreadableEntry);
     }
     return entries;
 }

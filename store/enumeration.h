@@ -2,14 +2,43 @@
 
 // Which tokens are present, and each token's ID and free memory. Every call runs its own
 // sessions without login and raises rtError.
+//
+//   for (const ListedToken& token : ListTokens())
+//       if (token.id) use(token.number, *token.id, token.name);
+//       else if (token.failureCode == failure::kLockTimeout.code) busy(token.number);
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-// One entry per token, in token-number order: "0x%08X " with the ID followed by the name
-// (UTF-8), or "неопознанный токен - форматировать" for a token that cannot be read. Raises
-// only when the readers cannot be listed at all (codes 3 and 4).
+// One token present, as one session without login found it.
+struct ListedToken {
+    // The token number every store call takes: the token's position among the readers
+    // holding a token. It moves when a token is pulled out or plugged in; the ID does not.
+    std::uint16_t number = 0;
+    // None when the token could not be read.
+    std::optional<std::uint32_t> id;
+    // UTF-8; "<Unnamed>" for a token without a name, empty when the name could not be read
+    // (or the token could not be read at all).
+    std::string name;
+    // Why the token could not be read: the code of the store failure that ended its session
+    // (store/failures.h; 17: another program holds it, 19: no usable ID). A token whose answer
+    // cannot be parsed counts as faulty (6). 0 when the token was read.
+    std::int16_t failureCode = 0;
+};
+
+// One entry per token among the first ten readers, in token-number order. Raises only when
+// the readers cannot be listed at all (codes 3 and 4); a token that cannot be read gets an
+// entry without ID.
+std::vector<ListedToken> ListTokens();
+
+// A token's ID as every window and list shows it: "0x" and eight upper-case hexadecimal
+// digits ("0x000000FF").
+std::string TokenIdText(std::uint32_t id);
+
+// The main window's token list, ListTokens() as text: the ID text, a blank and the name, or
+// "неопознанный токен - форматировать" for a token that cannot be read. Raises as ListTokens.
 std::vector<std::string> EnumerateTokens();
 
 // The token's 32-bit ID (the answer's first byte is the least significant). A failed or

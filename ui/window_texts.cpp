@@ -1,5 +1,6 @@
 #include "ui/window_texts.h"
 
+#include "store/enumeration.h"
 #include "ui/number_text.h"
 
 namespace WindowTexts {
@@ -9,7 +10,7 @@ QString freeSpaceLine(std::uint32_t bytes) {
 }
 
 QString tokenIdentityLine(std::uint32_t id, const QString& name) {
-    return QStringLiteral("0x") + IntegerToHex(id, 8) + ' ' + name;
+    return QString::fromStdString(TokenIdText(id)) + ' ' + name;
 }
 
 }  // namespace WindowTexts

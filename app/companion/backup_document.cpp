@@ -8,6 +8,7 @@
 
 #include "app/companion/companion_error.h"
 #include "store/administration.h"
+#include "store/enumeration.h"
 #include "store/text_codec.h"
 
 namespace {

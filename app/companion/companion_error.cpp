@@ -2,22 +2,12 @@
 
 #include <cstdio>
 
-namespace {
-
-std::string hexText(std::uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-    return text;
-}
-
-}  // namespace
-
-std::string TokenIdText(std::uint32_t id) {
-    return hexText(id, 8);
-}
+#include "store/enumeration.h"
 
 std::string SensorIdText(std::uint16_t id) {
-    return hexText(id, 4);
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(id));
+    return text;
 }
 
 std::string DescribePlace(const TokenPlace& place) {

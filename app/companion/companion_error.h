@@ -21,8 +21,6 @@ struct TokenPlace {
 // "token 1 (ID 0x0A0B0C0D), board 5, sensor 0x2001"; empty for an empty place.
 std::string DescribePlace(const TokenPlace& place);
 
-// "0x0A0B0C0D".
-std::string TokenIdText(std::uint32_t id);
 // "0x2001".
 std::string SensorIdText(std::uint16_t id);
 

@@ -16,14 +16,13 @@ struct TokenLine {
     std::optional<std::uint32_t> freeMemory;
 };
 
-TokenLine tokenLine(std::size_t number, const std::string& entry) {
-    TokenLine line{number, {}, {}, {}};
-    // A readable token's entry is "0x" and eight hexadecimal digits, a blank and the name.
-    if (entry.size() >= 11 && entry.compare(0, 2, "0x") == 0 && entry[10] == ' ') {
-        line.id = entry.substr(0, 10);
-        line.name = entry.substr(11);
+TokenLine tokenLine(const ListedToken& token) {
+    TokenLine line{token.number, {}, {}, {}};
+    if (token.id) {
+        line.id = TokenIdText(*token.id);
+        line.name = token.name;
         try {
-            line.freeMemory = ReadTokenFreeSpace(static_cast<std::uint16_t>(number));
+            line.freeMemory = ReadTokenFreeSpace(token.number);
         } catch (const rtError&) {
             // Shown as unknown; the token may have been pulled out since the list was made.
         }
@@ -52,12 +51,10 @@ std::string lineText(const TokenLine& line) {
 }  // namespace
 
 ExitStatus RunList(bool json, const CommandOutput& output) {
-    const std::vector<std::string> entries =
-        StoreCall({}, "cannot list the tokens", [] { return EnumerateTokens(); });
+    const std::vector<ListedToken> tokens =
+        StoreCall({}, "cannot list the tokens", [] { return ListTokens(); });
     std::vector<TokenLine> lines;
-    for (std::size_t number = 0; number < entries.size(); ++number) {
-        lines.push_back(tokenLine(number, entries[number]));
-    }
+    for (const ListedToken& token : tokens) lines.push_back(tokenLine(token));
     if (json) {
         Json tokens = Json::array();
         for (const TokenLine& line : lines) tokens.push_back(lineToJson(line));

@@ -1,22 +1,11 @@
 #include "app/companion/token_ref.h"
 
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "app/companion/store_call.h"
 #include "store/enumeration.h"
 
 namespace {
-
-// The ID at the start of a token list entry ("0x0A0B0C0D name"), none for an unreadable token.
-std::optional<std::uint32_t> entryId(const std::string& entry) {
-    if (entry.size() < 11 || entry.compare(0, 2, "0x") != 0 || entry[10] != ' ') return {};
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(entry.substr(2, 8).c_str(), &end, 16);
-    if (end == nullptr || *end != '\0') return {};
-    return static_cast<std::uint32_t>(id);
-}
 
 std::optional<std::uint32_t> idAt(std::uint16_t number) {
     try {
@@ -45,11 +34,11 @@ bool TokenRef::stillHere() const {
 }
 
 void TokenRef::findAgain() {
-    const std::vector<std::string> entries =
-        StoreCall(place(), "cannot list the tokens present", [] { return EnumerateTokens(); });
-    for (std::size_t number = 0; number < entries.size(); ++number) {
-        if (entryId(entries[number]) == id_) {
-            number_ = static_cast<std::uint16_t>(number);
+    const std::vector<ListedToken> tokens =
+        StoreCall(place(), "cannot list the tokens present", [] { return ListTokens(); });
+    for (const ListedToken& token : tokens) {
+        if (token.id == id_) {
+            number_ = token.number;
             return;
         }
     }

@@ -182,6 +182,42 @@ TEST(EnumerateTokens, TokenWhoseLockIsHeldIsUnreadable) {
     EXPECT_TRUE(first.token().journal().empty());
 }
 
+// The structured list keeps what the text loses: the number, the ID as a number and the code of
+// the failure that made a token unreadable (17 while another program holds it).
+TEST(ListTokens, NumberIdNameAndWhyUnreadable) {
+    rig::PluggedToken busy(0, TokenState::ready(0x11, "first"));
+    rig::PluggedToken readable(2, TokenState::ready(0xA1B2C3D4, "\xD1\xEA\xEB\xE0\xE4"));
+    rig::PluggedToken noId(3, TokenState::ready(0x33, "third"));
+    noId.token().rewriteAnswers([](const emulator::Bytes& command,
+                                   const emulator::Bytes&) -> std::optional<emulator::Bytes> {
+        if (headers({{command, {}}}).front() == "00 CA 01 81") return emulator::Bytes{0x6A, 0x88};
+        return std::nullopt;
+    });
+    locktest::LockHolderProcess holder(rig::readerName(0), locktest::LockHolderProcess::kForever);
+    ASSERT_TRUE(holder.waitForLine("held", 5s));
+
+    const auto run = runCaptured([] { return ListTokens(); });
+
+    ASSERT_FALSE(run.error.has_value()) << run.error->message;
+    ASSERT_EQ(run.value->size(), 3u);
+    const ListedToken& first = (*run.value)[0];
+    const ListedToken& second = (*run.value)[1];
+    const ListedToken& third = (*run.value)[2];
+    EXPECT_EQ(first.number, 0);
+    EXPECT_EQ(first.id, std::nullopt);
+    EXPECT_EQ(first.name, "");
+    EXPECT_EQ(first.failureCode, 17);
+    EXPECT_EQ(second.number, 1);
+    EXPECT_EQ(second.id, 0xA1B2C3D4u);
+    EXPECT_EQ(second.name, "Склад");
+    EXPECT_EQ(second.failureCode, 0);
+    EXPECT_EQ(third.number, 2);
+    EXPECT_EQ(third.id, std::nullopt);
+    EXPECT_EQ(third.failureCode, 19);
+    EXPECT_EQ(TokenIdText(*second.id), "0xA1B2C3D4");
+    EXPECT_EQ(TokenIdText(0xFF), "0x000000FF");
+}
+
 // A status word other than 90 00, or an answer without the four ID bytes, is no ID.
 TEST(EnumerateTokens, TokenWithoutUsableIdIsUnreadable) {
     const std::vector<std::pair<const char*, emulator::Bytes>> answers = {
