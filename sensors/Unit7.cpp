@@ -1,7 +1,9 @@
 #include "sensors/Unit7.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTabWidget>
 
 #include "sensors/record_controls.h"
 #include "ui/error_display.h"
@@ -66,7 +68,7 @@ void TForm7::editRecord(std::uint16_t slot, std::uint16_t board,
 }
 
 void TForm7::ButtonOkClick() {
-    workRecord_ = RecordFromControls(*this);
+    workRecord_ = recordFromControls();
     bool written = false;
     {
         const Gui::BusyPointer busy;
@@ -93,7 +95,7 @@ void TForm7::ButtonLoadClick() {
 }
 
 void TForm7::ButtonSaveClick() {
-    workRecord_ = RecordFromControls(*this);
+    workRecord_ = recordFromControls();
     if (!importerExporter_->SaveRecordToIni(workRecord_)) {
         Gui::showMessageBox(QStringLiteral("Ошибка при выгрузке ini-файла."), kErrorTitle,
                             Gui::Buttons::Ok);
@@ -102,6 +104,24 @@ void TForm7::ButtonSaveClick() {
 
 void TForm7::ButtonCancelClick() {
     setModalResult(Gui::kModalCancel);
+}
+
+SensorRecord TForm7::recordFromControls() {
+    try {
+        return RecordFromControls(*this);
+    } catch (const NotANumber& failure) {
+        if (failure.control() != nullptr) showControl(*failure.control());
+        throw;
+    }
+}
+
+void TForm7::showControl(QWidget& control) {
+    QTabWidget& pages = *ui_->PageControl1;
+    for (int page = 0; page < pages.count(); ++page) {
+        if (pages.widget(page)->isAncestorOf(&control)) pages.setCurrentIndex(page);
+    }
+    control.setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(&control)) edit->selectAll();
 }
 
 void TForm7::centreOnScreen() {

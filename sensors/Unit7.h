@@ -32,6 +32,10 @@ class TForm7 : public Gui::ModalDialog {
     void ButtonLoadClick();
     void ButtonSaveClick();
     void ButtonCancelClick();
+    // The record the controls hold. A box that holds no number is shown (its page, the focus,
+    // its text selected) before the failure goes on to the error display.
+    SensorRecord recordFromControls();
+    void showControl(QWidget& control);
     void centreOnScreen();
 
     std::uint16_t slot_ = 0;

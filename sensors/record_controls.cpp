@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QVariant>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/number_text.h"
 
@@ -21,21 +22,32 @@ QString wordText(const SensorRecord& record, int word) {
     return IntegerToText(record.intWord(word));
 }
 
-void storeText(SensorRecord& record, int word, const QString& text) {
+// A finite number that single precision cannot hold would be stored as an infinity.
+bool fitsSinglePrecision(double value) {
+    return !std::isfinite(value) || std::isfinite(static_cast<float>(value));
+}
+
+void storeText(SensorRecord& record, int word, QLineEdit& edit) {
+    const QString text = edit.text();
     if (KindOfWord(word) == WordKind::Float) {
         const std::optional<double> value = TextToFloat(text);
-        if (!value) throw NotANumber(QStringLiteral("'%1' не является числом.").arg(text));
+        if (!value || !fitsSinglePrecision(*value)) {
+            throw NotANumber(QStringLiteral("'%1' не является числом.").arg(text), &edit);
+        }
         record.setFloatWord(word, static_cast<float>(*value));
         return;
     }
     const std::optional<std::int32_t> value = TextToInteger(text);
-    if (!value) throw NotANumber(QStringLiteral("'%1' не является целым числом.").arg(text));
+    if (!value) {
+        throw NotANumber(QStringLiteral("'%1' не является целым числом.").arg(text), &edit);
+    }
     record.setIntWord(word, *value);
 }
 
 }  // namespace
 
-NotANumber::NotANumber(const QString& message) : std::runtime_error(message.toStdString()) {}
+NotANumber::NotANumber(const QString& message, QWidget* control)
+    : std::runtime_error(message.toStdString()), control_(control) {}
 
 int ControlTag(const QObject& control) {
     return control.property(kTagProperty).toInt();
@@ -68,7 +80,7 @@ SensorRecord RecordFromControls(const QWidget& form) {
         if (auto* box = qobject_cast<QCheckBox*>(control)) {
             record.setIntWord(word, box->isChecked() ? 1 : 0);
         } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            storeText(record, word, edit->text());
+            storeText(record, word, *edit);
         }
     }
     return record;

@@ -14,10 +14,15 @@
 
 class QLineEdit;
 
-// Raised when an edit box holds text that is not a number of its word's kind.
+// Raised when an edit box holds text that is not a number of its word's kind, or a float
+// beyond single precision; names the box.
 class NotANumber : public std::runtime_error {
   public:
-    explicit NotANumber(const QString& message);
+    NotANumber(const QString& message, QWidget* control);
+    QWidget* control() const { return control_; }
+
+  private:
+    QWidget* control_;
 };
 
 // The word number a control shows; 0 when it shows none.
@@ -30,8 +35,8 @@ std::vector<QWidget*> TaggedControls(const QWidget& form);
 void ShowRecordInControls(const QWidget& form, const SensorRecord& record);
 
 // A record built from the tagged controls of form, in component order, with every word that
-// has no control (and word 3) left 0. Stops at the first edit box that holds no number with
-// NotANumber naming its text.
+// has no control (and word 3) left 0. Stops at the first edit box that holds no number (or a
+// float too large for single precision) with NotANumber naming its text.
 SensorRecord RecordFromControls(const QWidget& form);
 
 // Sets an edit box's text whatever its length. The box's maximum length limits only what the

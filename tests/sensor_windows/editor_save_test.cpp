@@ -64,6 +64,8 @@ TEST_F(EditorSaveTest, TextThatIsNoNumberStopsSaveAndTemplateSave) {
         {"EditFMin", "99999999999", "ButtonOk"},
         {"EditvOil2", SystemDecimalSeparator() == "," ? "1.5" : "1,5", "ButtonOk"},
         {"EditvOil", "x1", "ButtonSave"},
+        {"EditvAir", "1E39", "ButtonOk"},
+        {"EditvOil2", "-1E39", "ButtonSave"},
     };
     SensorRecord stored = recordWithHiddenWords();
     plug(boardToken({{kBoard, {{kSensor, bytesOf(stored)}}}}));
@@ -74,11 +76,18 @@ TEST_F(EditorSaveTest, TextThatIsNoNumberStopsSaveAndTemplateSave) {
         SensorRecord record = stored;
         runEditor(editor_, importerExporter_, record, kSensor, [&](QWidget& editor) {
             setEditText(editor, test.control, test.text);
+            auto& box = child<QLineEdit>(editor, test.control);
+            auto& pages = child<QTabWidget>(editor, "PageControl1");
+            // Another page is showing when the button is pressed.
+            pages.setCurrentIndex(pages.widget(0)->isAncestorOf(&box) ? 1 : 0);
             click(editor, test.button);
             ASSERT_EQ(boxes_.shown().size(), 1u);
             EXPECT_EQ(boxes_.shown()[0].title, "Ошибка");
             EXPECT_TRUE(boxes_.shown()[0].text.contains("'" + test.text + "'"))
                 << boxes_.shown()[0].text.toStdString();
+            EXPECT_TRUE(pages.currentWidget()->isAncestorOf(&box));
+            EXPECT_TRUE(box.hasFocus());
+            EXPECT_EQ(box.selectedText(), test.text);
             EXPECT_TRUE(editor.isVisible());
             click(editor, "ButtonCancel");
         });
