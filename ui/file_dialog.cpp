@@ -24,10 +24,12 @@ std::optional<QString> askUser(const FileDialog& settings) {
     // Saving writes into the chosen file in place, keeping its other sections and comments,
     // so choosing an existing file is the normal way to update it: no overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !open);
+    // The file last chosen is proposed with its folder: the initial directory serves only
+    // until then, so that accepting the proposal takes that file and no namesake elsewhere.
     if (!settings.fileName.isEmpty()) {
         const QFileInfo last(settings.fileName);
-        if (settings.initialDirectory.isEmpty()) dialog.setDirectory(last.absolutePath());
-        dialog.selectFile(last.fileName());
+        dialog.setDirectory(last.absolutePath());
+        dialog.selectFile(last.absoluteFilePath());
     }
     const NormalPointer normalPointer;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -62,7 +64,7 @@ bool FileDialog::execute() {
     if (!chosen || chosen->isEmpty()) return false;
     const QString path = withDefaultExtension(*chosen, defaultExtension);
     if (kind_ == Kind::Open && !QFileInfo(path).isFile()) return false;
-    fileName = path;
+    fileName = QFileInfo(path).absoluteFilePath();
     return true;
 }
 

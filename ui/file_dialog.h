@@ -8,8 +8,8 @@
 //   dialog.filter = "INI (*.ini)";          // optional
 //   if (dialog.execute()) use(dialog.fileName);
 //
-// The open dialog takes only a file that exists. fileName keeps the last chosen name and is
-// offered again next time.
+// The open dialog takes only a file that exists. fileName keeps the full path last chosen and
+// is offered again next time, in its own folder (initialDirectory serves only before that).
 //
 // Tests answer in advance and read back what was asked:
 //

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -155,6 +156,40 @@ TEST(FileDialog, ExtensionsExistenceAndLastName) {
         EXPECT_EQ(files.asked()[0].fileName, last);
         EXPECT_EQ(files.asked()[0].defaultExtension, "ini");
     }
+}
+
+// The real dialog proposes the file last chosen in its own folder: accepting the proposal
+// takes that file, not a namesake in the initial or the current directory.
+TEST(FileDialog, ProposesTheFullPathLastChosen) {
+    QTemporaryDir chosenDir;
+    QTemporaryDir otherDir;
+    for (const QTemporaryDir* dir : {&chosenDir, &otherDir}) {
+        QFile file(dir->filePath("s1.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(otherDir.path()));
+    using Kind = Gui::FileDialog::Kind;
+    for (const Kind kind : {Kind::Open, Kind::Save}) {
+        SCOPED_TRACE(kind == Kind::Open ? "open" : "save");
+        Gui::FileDialog dialog(kind);
+        dialog.defaultExtension = "ini";
+        dialog.initialDirectory = QStringLiteral(".");
+        dialog.fileName = chosenDir.filePath("s1.ini");
+        QString shownDirectory;
+        uitest::ModalDriver driver;
+        driver.onNext([&](QWidget* window) {
+            auto* files = qobject_cast<QFileDialog*>(window);
+            if (files == nullptr) return;
+            shownDirectory = files->directory().absolutePath();
+            // The user presses Enter on what is proposed.
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        EXPECT_TRUE(dialog.execute());
+        EXPECT_EQ(shownDirectory, QDir(chosenDir.path()).absolutePath());
+        EXPECT_EQ(dialog.fileName, QDir(chosenDir.path()).absoluteFilePath("s1.ini"));
+    }
+    QDir::setCurrent(previous);
 }
 
 // A failure is shown with its own text, a token store failure with a fixed one.
