@@ -58,6 +58,8 @@ TForm2::~TForm2() = default;
 void TForm2::showBoard(std::uint16_t slot, std::uint16_t board, bool isNew) {
     slot_ = slot;
     ui_->sensorsList->clear();
+    boardAccepted_ = !isNew;
+    setSensorButtonsEnabled(boardAccepted_);
     if (isNew) {
         ui_->board->clear();
         ui_->board->setReadOnly(false);
@@ -79,6 +81,13 @@ void TForm2::disableControls() {
 
 void TForm2::enableControls() {
     Gui::setControlsEnabled(this, true);
+    setSensorButtonsEnabled(boardAccepted_);
+}
+
+void TForm2::setSensorButtonsEnabled(bool enabled) {
+    for (QPushButton* button : {ui_->edit, ui_->add, ui_->del, ui_->exportFile, ui_->importFile}) {
+        button->setEnabled(enabled);
+    }
 }
 
 void TForm2::refreshSensors() {
@@ -131,7 +140,8 @@ void TForm2::newBoard() {
     const QString text = ui_->board->text();
     if (text.isEmpty()) return;
     const std::optional<std::int32_t> number = TextToInteger(text);
-    if (number && *number == boardNumber_) return;
+    // In new-board mode every number is checked, also the one last shown (or 0 at first use).
+    if (boardAccepted_ && number && *number == boardNumber_) return;
     if (!number || *number < 1 || *number > kHighestBoardNumber) {
         // The title's first letter is a Latin O, as the window has always shown it.
         showError(QStringLiteral("Номер платы должен быть целым,\n положительным числом, "
@@ -144,6 +154,7 @@ void TForm2::newBoard() {
     ui_->board->setReadOnly(true);
     ui_->Button1->hide();
     boardNumber_ = static_cast<std::uint16_t>(*number);
+    boardAccepted_ = true;
     try {
         MakeDirectory(FilePath{boardNumber_}, slot_);
         refreshSensors();
@@ -157,7 +168,7 @@ void TForm2::moveToList() {
 }
 
 void TForm2::addSensors() {
-    if (ui_->board->text().isEmpty() || !addSensorDialog_ || !tokenUnchanged()) return;
+    if (!boardAccepted_ || !addSensorDialog_ || !tokenUnchanged()) return;
     const Gui::OperationBracket bracket(*this);
     const SensorId id = addSensorDialog_->chooseSensor(boardListing_);
     if (id != 0) {

@@ -40,6 +40,8 @@ class TForm2 : public Gui::ModalDialog, public Gui::BracketedWindow {
     // The ID of the selected line; 0 when no line is selected.
     SensorId selectedId() const;
     void showTokenError();
+    // The five sensor buttons act only on a board the window has accepted.
+    void setSensorButtonsEnabled(bool enabled);
 
     void newBoard();
     // Enter in the board number box.
@@ -60,6 +62,8 @@ class TForm2 : public Gui::ModalDialog, public Gui::BracketedWindow {
     std::vector<SensorId> boardListing_;
     std::uint16_t slot_ = 0;
     std::uint16_t boardNumber_ = 0;
+    // False in new-board mode until a typed number has been accepted.
+    bool boardAccepted_ = false;
     std::unique_ptr<TImporterExporter> importerExporter_;
     std::unique_ptr<Ui::TForm2> ui_;
 };

@@ -35,6 +35,14 @@ void selectLine(QWidget& window, int line) {
     child<QListWidget>(window, "sensorsList").setCurrentRow(line);
 }
 
+constexpr const char* kSensorButtons[] = {"edit", "add", "del", "exportFile", "importFile"};
+
+int enabledSensorButtons(QWidget& window) {
+    int enabled = 0;
+    for (const char* name : kSensorButtons) enabled += child<QPushButton>(window, name).isEnabled();
+    return enabled;
+}
+
 // Picks a line of the add-sensor dialog's list and presses OK.
 void chooseLine(QWidget& dialog, const QString& line) {
     auto& list = child<QComboBox>(dialog, "sensorsToAdd");
@@ -124,8 +132,8 @@ TEST_F(BoardWindowTest, NewBoardNumbers) {
         {"negative", {}, "-5", false, {kBoardNumberError}, {}},
         {"not a number", {}, "abc", false, {kBoardNumberError}, {}},
         {"empty", {}, "", false, {}, {}},
-        {"the board shown last", kBoard, "5", false, {}, {}},
-        {"zero before any board", {}, "0", false, {}, {}},
+        {"the board shown last", kBoard, "5", false, {}, kBoard},
+        {"zero before any board", {}, "0", false, {kBoardNumberError}, {}},
         {"zero after a board", kBoard, "0", false, {kBoardNumberError}, {}},
         {"another existing board", kBoard, "9", false, {}, kOtherBoard},
     };
@@ -142,6 +150,7 @@ TEST_F(BoardWindowTest, NewBoardNumbers) {
             EXPECT_EQ(board.text(), "");
             EXPECT_FALSE(board.isReadOnly());
             EXPECT_TRUE(child<QPushButton>(window, "Button1").isVisible());
+            EXPECT_EQ(enabledSensorButtons(window), 0);
             board.setText(test.typed);
             if (test.pressEnter) {
                 pressKey(board, Qt::Key_Return);
@@ -152,12 +161,15 @@ TEST_F(BoardWindowTest, NewBoardNumbers) {
             if (test.listed) {
                 EXPECT_TRUE(board.isReadOnly());
                 EXPECT_FALSE(child<QPushButton>(window, "Button1").isVisible());
-                EXPECT_EQ(listLines(window).size(), *test.listed == kOtherBoard ? 1u : 0u);
+                const bool hasSensor = *test.listed == kBoard || *test.listed == kOtherBoard;
+                EXPECT_EQ(listLines(window).size(), hasSensor ? 1u : 0u);
                 EXPECT_TRUE(token().token().exists({*test.listed}));
+                EXPECT_EQ(enabledSensorButtons(window), 5);
             } else {
                 EXPECT_FALSE(board.isReadOnly());
                 EXPECT_TRUE(child<QPushButton>(window, "Button1").isVisible());
                 EXPECT_TRUE(fileChanges(token().token().journal()).empty());
+                EXPECT_EQ(enabledSensorButtons(window), 0);
             }
             if (!test.boxes.empty()) {
                 EXPECT_EQ(window.focusWidget(), &board);
@@ -167,6 +179,35 @@ TEST_F(BoardWindowTest, NewBoardNumbers) {
         form.showBoard(kSlot, 0, true);
         EXPECT_TRUE(script.finished()) << script.failure().toStdString();
     }
+}
+
+// A number typed but not yet accepted names no board: no sensor button acts, neither on the
+// board shown before nor on board 0 (the token's system directory) at first use.
+TEST_F(BoardWindowTest, SensorButtonsWaitForAnAcceptedBoardNumber) {
+    const std::optional<std::uint16_t> shownBefore[] = {std::nullopt, kBoard};
+    plug(boardToken({{kBoard, {{0x2001, bytesOf(patternRecord(1))}}}}));
+    const std::optional<emulator::Node> before = token().token().state().root;
+    for (const std::optional<std::uint16_t>& shown : shownBefore) {
+        for (const char* button : kSensorButtons) {
+            SCOPED_TRACE(std::string(button) + (shown ? " after a board" : " at first use"));
+            TForm2 form;
+            if (shown) onBoard(form, *shown, [](QWidget&) {});
+            token().token().clearJournal();
+            ModalScript script;
+            script.on("TForm2", [&](QWidget& window) {
+                child<QLineEdit>(window, "board").setText("777");
+                click(window, button);
+                EXPECT_EQ(enabledSensorButtons(window), 0);
+                closeWindow(window);
+            });
+            form.showBoard(kSlot, 0, true);
+            EXPECT_TRUE(script.finished()) << script.failure().toStdString();
+            EXPECT_TRUE(token().token().journal().empty());
+            EXPECT_TRUE(boxes_.shown().empty());
+            EXPECT_TRUE(files_.asked().empty());
+        }
+    }
+    EXPECT_TRUE(token().token().state().root == before);
 }
 
 struct ChangedTokenCase {
