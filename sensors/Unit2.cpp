@@ -7,6 +7,7 @@
 #include "sensors/Unit7.h"
 #include "store/administration.h"
 #include "store/enumeration.h"
+#include "store/failures.h"
 #include "store/files.h"
 #include "store/session.h"
 #include "ui/error_display.h"
@@ -17,16 +18,14 @@
 
 namespace {
 
-const QString kErrorTitle = QStringLiteral("Ошибка");
-constexpr std::int16_t kNoSpaceCode = 14;
 constexpr int kHighestBoardNumber = 65533;
 
-void showError(const QString& text, const QString& title = kErrorTitle) {
+void showError(const QString& text, const QString& title = WindowTexts::kErrorTitle) {
     Gui::showMessageBox(text, title, Gui::Buttons::Ok);
 }
 
 void showReadError() {
-    showError(QStringLiteral("Ошика при чтении параметров из токена."));
+    showError(WindowTexts::kSensorReadFailed);
 }
 
 }  // namespace
@@ -94,8 +93,7 @@ void TForm2::refreshSensors() {
     try {
         tokenId_ = ReadTokenId(slot_);
         ui_->slotInfo->setText(
-            QStringLiteral("Выбран токен: ") +
-            WindowTexts::tokenIdentityLine(tokenId_, QString::fromStdString(ReadTokenName(slot_))));
+            WindowTexts::selectedTokenLine(tokenId_, QString::fromStdString(ReadTokenName(slot_))));
         ui_->freeSpace->setText(WindowTexts::freeSpaceLine(ReadTokenFreeSpace(slot_)));
         std::vector<FileId> listing = ListDirectory(FilePath{boardNumber_}, slot_);
         std::sort(listing.begin(), listing.end());
@@ -121,7 +119,7 @@ bool TForm2::tokenUnchanged() {
     } catch (...) {
         // A token that cannot be read counts as changed.
     }
-    showError(QStringLiteral("Вероятно вы поменяли токен, повторите выбор датчика."));
+    showError(WindowTexts::kTokenSwapped);
     refreshSensors();
     return false;
 }
@@ -133,7 +131,7 @@ SensorId TForm2::selectedId() const {
 }
 
 void TForm2::showTokenError() {
-    showError(QStringLiteral(".\\Unit2 Ошибка работы с токеном! "));
+    showError(WindowTexts::kSensorsTokenError);
 }
 
 void TForm2::newBoard() {
@@ -143,10 +141,7 @@ void TForm2::newBoard() {
     // In new-board mode every number is checked, also the one last shown (or 0 at first use).
     if (boardAccepted_ && number && *number == boardNumber_) return;
     if (!number || *number < 1 || *number > kHighestBoardNumber) {
-        // The title's first letter is a Latin O, as the window has always shown it.
-        showError(QStringLiteral("Номер платы должен быть целым,\n положительным числом, "
-                                 "меньшим 65534."),
-                  QStringLiteral("Oшибка"));
+        showError(WindowTexts::kBadBoardNumber, WindowTexts::kBadBoardNumberTitle);
         ui_->board->setFocus();
         return;
     }
@@ -177,9 +172,8 @@ void TForm2::addSensors() {
             WriteDataFile(FilePath{boardNumber_, id}, record_.bytes().data(),
                           SensorRecord::kByteCount, slot_);
         } catch (const rtError& error) {
-            if (error.code == kNoSpaceCode) {
-                showError(QStringLiteral(
-                    "Недостаточно места для создания файла\nУдалите ненужные вам датчики"));
+            if (error.code == failure::kCreateFailed.code) {
+                showError(WindowTexts::kNoRoomForSensor);
             } else {
                 showTokenError();
             }
@@ -218,7 +212,7 @@ void TForm2::exportFileClick() {
     if (!ReadSensorRecord(slot_, boardNumber_, selectedId(), record_)) {
         showReadError();
     } else if (!importerExporter_->SaveRecordToIni(record_)) {
-        showError(QStringLiteral("Ошибка при выгрузке ini-файла."));
+        showError(WindowTexts::kIniSaveFailed);
     }
 }
 
@@ -226,8 +220,8 @@ void TForm2::importFileClick() {
     if (selectedId() == 0 || !importerExporter_ || !tokenUnchanged()) return;
     const Gui::OperationBracket bracket(*this);
     if (!importerExporter_->LoadRecordFromIni(record_)) {
-        showError(QStringLiteral("Ошибка при загрузке ini-файла."));
+        showError(WindowTexts::kIniLoadFailed);
     } else if (!WriteSensorRecord(slot_, boardNumber_, selectedId(), record_)) {
-        showError(QStringLiteral("Ошибка при записи параметров в токен."));
+        showError(WindowTexts::kSensorWriteFailed);
     }
 }

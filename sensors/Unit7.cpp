@@ -9,11 +9,10 @@
 #include "ui/error_display.h"
 #include "ui/message_box.h"
 #include "ui/pointer_override.h"
+#include "ui/window_texts.h"
 #include "ui_Unit7.h"
 
 namespace {
-
-const QString kErrorTitle = QStringLiteral("Ошибка");
 
 // Each label names the word of the control it stands beside.
 void captionLabels(const QWidget& form) {
@@ -58,7 +57,7 @@ void TForm7::editRecord(std::uint16_t slot, std::uint16_t board,
     try {
         ShowRecordInControls(*this, callerRecord);
         SetEditText(*ui_->EditTankName, QString::fromStdString(SensorTankName(sensorId)));
-        ui_->boardNum->setText(QStringLiteral("Плата номер: ") + QString::number(board));
+        ui_->boardNum->setText(WindowTexts::boardLine(board));
         ui_->EditTankName->setReadOnly(true);
     } catch (...) {
         return;
@@ -75,9 +74,8 @@ void TForm7::ButtonOkClick() {
         written = WriteSensorRecord(slot_, boardNumber_, sensorId_, workRecord_);
     }
     if (!written) {
-        Gui::showMessageBox(QStringLiteral("Ошибка при записи параметров в токен.\nМожете временно "
-                                           "сохранить параметры в файл"),
-                            kErrorTitle, Gui::Buttons::Ok);
+        Gui::showMessageBox(WindowTexts::kEditorWriteFailed, WindowTexts::kErrorTitle,
+                            Gui::Buttons::Ok);
         return;
     }
     *callerRecord_ = workRecord_;
@@ -87,7 +85,7 @@ void TForm7::ButtonOkClick() {
 void TForm7::ButtonLoadClick() {
     workRecord_ = SensorRecord();
     if (!importerExporter_->LoadRecordFromIni(workRecord_)) {
-        Gui::showMessageBox(QStringLiteral("Ошибка при загрузке ini-файла."), kErrorTitle,
+        Gui::showMessageBox(WindowTexts::kIniLoadFailed, WindowTexts::kErrorTitle,
                             Gui::Buttons::Ok);
         workRecord_ = *callerRecord_;
     }
@@ -97,7 +95,7 @@ void TForm7::ButtonLoadClick() {
 void TForm7::ButtonSaveClick() {
     workRecord_ = recordFromControls();
     if (!importerExporter_->SaveRecordToIni(workRecord_)) {
-        Gui::showMessageBox(QStringLiteral("Ошибка при выгрузке ini-файла."), kErrorTitle,
+        Gui::showMessageBox(WindowTexts::kIniSaveFailed, WindowTexts::kErrorTitle,
                             Gui::Buttons::Ok);
     }
 }

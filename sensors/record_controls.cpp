@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ui/number_text.h"
+#include "ui/window_texts.h"
 
 namespace {
 
@@ -32,14 +33,14 @@ void storeText(SensorRecord& record, int word, QLineEdit& edit) {
     if (KindOfWord(word) == WordKind::Float) {
         const std::optional<double> value = TextToFloat(text);
         if (!value || !fitsSinglePrecision(*value)) {
-            throw NotANumber(QStringLiteral("'%1' не является числом.").arg(text), &edit);
+            throw NotANumber(WindowTexts::notANumber(text), &edit);
         }
         record.setFloatWord(word, static_cast<float>(*value));
         return;
     }
     const std::optional<std::int32_t> value = TextToInteger(text);
     if (!value) {
-        throw NotANumber(QStringLiteral("'%1' не является целым числом.").arg(text), &edit);
+        throw NotANumber(WindowTexts::notAnInteger(text), &edit);
     }
     record.setIntWord(word, *value);
 }

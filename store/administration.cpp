@@ -11,6 +11,7 @@
 #include "card/exception.h"
 #include "card/token_procedures.h"
 #include "store/failures.h"
+#include "store/progress_lines.h"
 #include "store/session.h"
 #include "store/text_codec.h"
 
@@ -70,11 +71,17 @@ void logInAsAdministrator(Token::Card& card, const std::optional<std::string>& t
 void formatLoggedIn(Token::Card& card) {
     LONG error = SCARD_S_SUCCESS;
     std::uint16_t statusWord = Token::kStatusOk;
-    if (!Token::initToken(card, &error, &statusWord)) {
+    bool initialised = false;
+    try {
+        initialised = Token::initToken(card, &error, &statusWord);
+    } catch (const Token::Exception&) {
+        statusWord = 0;
+    }
+    if (!initialised) {
         RaiseTokenError(failure::kFormatFailed, static_cast<std::int16_t>(statusWord));
     }
 
-    LogProgress("Logging out");
+    LogProgress(progress::kLoggingOut);
     Token::ResetAccessRightsApdu logout(0);
     if (!SendApdu(logout, card)) RaiseTokenError(failure::kResetFailed);
 

@@ -21,14 +21,17 @@ inline constexpr StoreFailure kNoReaderList{4, "Ошибка токена: не 
 inline constexpr StoreFailure kNoSuchToken{5, "Ошибка токена: не найден токен с данным номером"};
 inline constexpr StoreFailure kFaultyToken{6, "Ошибка токена: токен не исправен"};
 inline constexpr StoreFailure kLockFailed{7, "Ошибка токена: не удается блокировать токен"};
+// Also a refused administrator PIN when formatting, before anything on the token changed.
 inline constexpr StoreFailure kLoginRefused{8, "Ошибка токена: ошибка авторизации"};
 inline constexpr StoreFailure kDataFileNotFound{9, "Ошибка токена: файл с данными не найден"};
 inline constexpr StoreFailure kReadFailed{10, "Ошибка токена: ошибка чтения данных из файла"};
 inline constexpr StoreFailure kWriteFailed{10, "Ошибка токена: ошибка записи данных в файл"};
+// The logout after formatting; the format itself has been done.
 inline constexpr StoreFailure kResetFailed{11, "Ошибка токена: ошибка сброса токена"};
 inline constexpr StoreFailure kDeleteFailed{12, "Ошибка токена: ошибка удаления файла"};
 inline constexpr StoreFailure kNoWorkingDirectory{13,
                                                   "Ошибка токена: отсутствует рабочая директория"};
+// Also the token refusing a new file for lack of memory.
 inline constexpr StoreFailure kCreateFailed{14, "Ошибка токена: ошибка создания файла"};
 inline constexpr StoreFailure kFormatFailed{15, "Ошибка токена: ошибка форматирования токена"};
 inline constexpr StoreFailure kPinChangeFailed{16, "Ошибка токена: ошибка смены PIN"};

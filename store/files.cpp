@@ -10,6 +10,7 @@
 #include "card/card.h"
 #include "card/context.h"
 #include "store/failures.h"
+#include "store/progress_lines.h"
 #include "store/session.h"
 
 namespace {
@@ -121,7 +122,7 @@ bool MakeDirectory(const FilePath& path, std::uint16_t tokenNumber) {
     CardGuard session = OpenTokenSession(LoginKind::User, context, tokenNumber);
     Token::Card& card = session.card();
     if (select(path, card)) {
-        LogProgress("Directory exist");
+        LogProgress(progress::kDirectoryExists);
         return false;
     }
     if (!select(path.parent(), card)) {
@@ -130,7 +131,7 @@ bool MakeDirectory(const FilePath& path, std::uint16_t tokenNumber) {
     Token::CreateFileApdu create(
         Token::FileInfo(path.last(), Token::AccessRules(kDirectoryProtection)));
     if (!SendApdu(create, card)) RaiseTokenError(failure::kCreateFailed);
-    LogProgress("Created");
+    LogProgress(progress::kCreated);
     return true;
 }
 
@@ -145,7 +146,12 @@ std::size_t ReadDataFile(const FilePath& path, std::uint8_t* buffer, std::size_t
     Token::Card& card = session.card();
     const auto selected = selectPath(path);
     if (!SendApdu(*selected, card)) RaiseTokenError(failure::kDataFileNotFound);
-    const Token::FileInfo file = Token::FileInfo::fromSelectAnswer(*selected);
+    Token::FileInfo file;
+    try {
+        file = Token::FileInfo::fromSelectAnswer(*selected);
+    } catch (const Token::BadBuffer&) {
+        RaiseTokenError(failure::kReadFailed);
+    }
     if (!file.isDataFile()) RaiseTokenError(failure::kDataFileNotFound, 1);
 
     const std::size_t wanted = std::min<std::size_t>(capacity, file.size);
@@ -174,20 +180,20 @@ bool WriteDataFile(const FilePath& path, const std::uint8_t* data, std::size_t l
     CardGuard session = OpenTokenSession(LoginKind::User, context, tokenNumber);
     Token::Card& card = session.card();
     if (select(path, card)) {
-        LogProgress("File located");
+        LogProgress(progress::kFileLocated);
         if (!deleteSelected(card)) RaiseTokenError(failure::kDeleteFailed);
-        LogProgress("File delated");
+        LogProgress(progress::kFileDeleted);
     } else {
-        LogProgress("File not located");
+        LogProgress(progress::kFileNotLocated);
     }
     if (!select(path.parent(), card)) {
         RaiseTokenError(failure::kNoWorkingDirectory);
     }
-    LogProgress("Folder selected");
+    LogProgress(progress::kFolderSelected);
     Token::CreateFileApdu create(Token::FileInfo(
         path.last(), Token::AccessRules(kDataFileProtection), static_cast<std::uint16_t>(length)));
     if (!SendApdu(create, card)) RaiseTokenError(failure::kCreateFailed);
-    LogProgress("Created");
+    LogProgress(progress::kCreated);
 
     for (std::size_t offset = 0; offset < length;) {
         const std::size_t piece = std::min(length - offset, kPieceSize);
@@ -207,6 +213,6 @@ bool DeleteTokenFile(const FilePath& path, std::uint16_t tokenNumber) {
     Token::Card& card = session.card();
     if (!select(path, card)) RaiseTokenError(failure::kDataFileNotFound);
     if (!deleteSelected(card)) RaiseTokenError(failure::kDeleteFailed);
-    LogProgress("File delated");
+    LogProgress(progress::kFileDeleted);
     return true;
 }

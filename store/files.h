@@ -45,7 +45,7 @@ bool MakeDirectory(const FilePath& path, std::uint16_t tokenNumber);
 
 // Reads the data file at path (count >= 1) into buffer: at most capacity bytes and never more
 // than the file holds. Returns the number of bytes read. A file description that cannot be
-// read raises Token::BadBuffer.
+// read raises code 10.
 std::size_t ReadDataFile(const FilePath& path, std::uint8_t* buffer, std::size_t capacity,
                          std::uint16_t tokenNumber);
 

@@ -8,7 +8,9 @@
 
 #include "card/database.h"
 #include "card/diagnostics.h"
+#include "card/exception.h"
 #include "store/failures.h"
+#include "store/progress_lines.h"
 #include "store/session_steps.h"
 
 namespace {
@@ -51,8 +53,8 @@ LONG connectShared(Token::Card& card, const std::string& reader) {
 }
 
 void logLockAttempt() {
-    LogProgress("Locking token");
-    LogProgress("Trying to lock token in 3 seconds...");
+    LogProgress(progress::kLocking);
+    LogProgress(progress::kTryingToLock);
 }
 
 }  // namespace
@@ -76,7 +78,7 @@ CardGuard& CardGuard::operator=(CardGuard&& other) noexcept {
 void CardGuard::close() noexcept {
     if (!card_) return;
     try {
-        LogProgress("Logging out");
+        LogProgress(progress::kLoggingOut);
         if (card_->handle() != 0) logOut(*card_);
     } catch (...) {
         // The connection is gone; releasing and deleting it below is all that is left.
@@ -92,15 +94,21 @@ void CardGuard::close() noexcept {
 namespace session_steps {
 
 void establishContext(Token::Context& context) {
-    LogProgress("Establish resource-manger context");
+    LogProgress(progress::kEstablishContext);
     if (context.establish(SCARD_SCOPE_USER) != SCARD_S_SUCCESS) {
         RaiseTokenError(failure::kNoResourceManager);
     }
 }
 
 void takeSnapshot(Token::Database& snapshot) {
-    LogProgress("Snapshot tokens in the system");
-    if (snapshot.refresh() != SCARD_S_SUCCESS) RaiseTokenError(failure::kNoReaderList);
+    LogProgress(progress::kSnapshot);
+    LONG refreshed = SCARD_E_NO_MEMORY;
+    try {
+        refreshed = snapshot.refresh();
+    } catch (const Token::Exception&) {
+        // Out of memory while building the reader list.
+    }
+    if (refreshed != SCARD_S_SUCCESS) RaiseTokenError(failure::kNoReaderList);
 }
 
 std::string readerOf(const Token::Database& snapshot, std::uint16_t tokenNumber) {
@@ -113,7 +121,7 @@ std::string readerOf(const Token::Database& snapshot, std::uint16_t tokenNumber)
 }
 
 CardGuard connectLocked(Token::Context& context, const std::string& reader) {
-    LogProgress("Connect to the token in '" + reader + "' reader");
+    LogProgress(std::string(progress::kConnectPrefix) + reader + "' reader");
     auto card = std::make_unique<Token::Card>(context.getContext());
     // The lines keep the order of a connect followed by a lock whatever the outcome, so a
     // refused connect still ends at its "Connect" line.
@@ -126,15 +134,15 @@ CardGuard connectLocked(Token::Context& context, const std::string& reader) {
     const LONG locked = card->lock(kLockWaitMs);
     if (locked == SCARD_E_TIMEOUT) RaiseTokenError(failure::kLockTimeout);
     if (locked != SCARD_S_SUCCESS) RaiseTokenError(failure::kLockFailed);
-    LogProgress("Token locked");
+    LogProgress(progress::kLocked);
     return CardGuard(std::move(card));
 }
 
 void logIn(Token::Card& card, LoginKind kind) {
-    LogProgress("Logging out");
+    LogProgress(progress::kLoggingOut);
     logOut(card);
 
-    LogProgress("Logging in to token as ZurAZ");
+    LogProgress(progress::kLoggingIn);
     CredentialField password;
     std::uint8_t reference;
     switch (kind) {
@@ -151,7 +159,7 @@ void logIn(Token::Card& card, LoginKind kind) {
     }
     Token::VerifyApdu login(reference, TokenCredentials::data(password), password.length, 0);
     if (!SendApdu(login, card)) RaiseTokenError(failure::kLoginRefused);
-    LogProgress("Logged in");
+    LogProgress(progress::kLoggedIn);
 }
 
 }  // namespace session_steps

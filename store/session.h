@@ -13,7 +13,8 @@
 #include "card/card.h"
 #include "card/context.h"
 
-// The failure raised by every token store operation. message is UTF-8 text; status is the
+// The failure raised by every token store operation, and the only one: the card layer's
+// Token::Exception never leaves the store. message is UTF-8 text; status is the
 // result (0 or 1) of the raiser's last SendApdu, or a status word where a caller says so.
 class rtError : public std::exception {
   public:

@@ -6,13 +6,13 @@
 #include "sensors/Unit2.h"
 #include "store/administration.h"
 #include "store/enumeration.h"
+#include "store/failures.h"
 #include "store/files.h"
 #include "store/session.h"
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
 #include "ui/board_entries.h"
 #include "ui/error_display.h"
-#include "ui/format_failures.h"
 #include "ui/message_box.h"
 #include "ui/window_texts.h"
 #include "ui_Unit1.h"
@@ -210,10 +210,12 @@ void TForm1::formatButtonClick() {
             const Gui::BusyPointer busy;
             FormatTokenWithStoredPin(tokenNumber(slot));
         } catch (const rtError& error) {
-            if (error.code == FormatFailures::kCredentialsRefused) {
+            // Refused credentials changed nothing: ask for the PIN. A failed logout after the
+            // format leaves the format done.
+            if (error.code == failure::kLoginRefused.code) {
                 pinDialog = std::make_unique<TForm5>(this);
                 pinDialog->showForSlot(tokenNumber(slot));
-            } else if (error.code != FormatFailures::kLogoutAfterFormat) {
+            } else if (error.code != failure::kResetFailed.code) {
                 throw;
             }
         }

@@ -4,10 +4,10 @@
 
 #include "store/administration.h"
 #include "store/enumeration.h"
+#include "store/failures.h"
 #include "store/session.h"
 #include "ui/cp1251_validator.h"
 #include "ui/error_display.h"
-#include "ui/format_failures.h"
 #include "ui/message_box.h"
 #include "ui/pointer_override.h"
 #include "ui/window_texts.h"
@@ -40,11 +40,12 @@ void TForm5::okButtonClick() {
         const Gui::BusyPointer busy;
         FormatToken(pin.data(), pin.size(), slot_);
     } catch (const rtError& error) {
-        if (error.code == FormatFailures::kCredentialsRefused) {
+        // Refused credentials changed nothing; a failed logout after the format leaves it done.
+        if (error.code == failure::kLoginRefused.code) {
             Gui::showMessageBox(WindowTexts::kWrongPin, WindowTexts::kErrorTitle, Gui::Buttons::Ok);
             return;
         }
-        if (error.code == FormatFailures::kLogoutAfterFormat) return;
+        if (error.code == failure::kResetFailed.code) return;
         throw;
     }
     setModalResult(Gui::kModalOk);

@@ -4,6 +4,7 @@
 
 #include "store/session.h"
 #include "ui/message_box.h"
+#include "ui/window_texts.h"
 
 namespace Gui {
 
@@ -11,17 +12,17 @@ QString describeFailure(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const rtError& error) {
-        return QStringLiteral("Ошибка работы с токеном (код %1).").arg(error.code);
+        return WindowTexts::storeFailure(error.code);
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     } catch (...) {
-        return QStringLiteral("Неизвестная ошибка.");
+        return WindowTexts::kUnknownFailure;
     }
 }
 
 void showEscapedError(const std::exception_ptr& failure) noexcept {
     try {
-        showMessageBox(describeFailure(failure), QStringLiteral("Ошибка"), Buttons::Ok);
+        showMessageBox(describeFailure(failure), WindowTexts::kErrorTitle, Buttons::Ok);
     } catch (...) {
         std::fputs("ERROR: the error display failed\n", stderr);
     }

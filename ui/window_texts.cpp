@@ -5,12 +5,32 @@
 
 namespace WindowTexts {
 
+QString storeFailure(int code) {
+    return QStringLiteral("Ошибка работы с токеном (код %1).").arg(code);
+}
+
+QString notANumber(const QString& text) {
+    return QStringLiteral("'%1' не является числом.").arg(text);
+}
+
+QString notAnInteger(const QString& text) {
+    return QStringLiteral("'%1' не является целым числом.").arg(text);
+}
+
 QString freeSpaceLine(std::uint32_t bytes) {
     return QStringLiteral("На токене свободно ") + IntegerToText(bytes) + QStringLiteral(" байт");
 }
 
 QString tokenIdentityLine(std::uint32_t id, const QString& name) {
     return QString::fromStdString(TokenIdText(id)) + ' ' + name;
+}
+
+QString selectedTokenLine(std::uint32_t id, const QString& name) {
+    return QStringLiteral("Выбран токен: ") + tokenIdentityLine(id, name);
+}
+
+QString boardLine(std::uint16_t board) {
+    return QStringLiteral("Плата номер: ") + QString::number(board);
 }
 
 }  // namespace WindowTexts

@@ -1,15 +1,22 @@
 #pragma once
 
-// Fixed texts of the main window and its dialogs, and the lines they build from token data.
+// The texts every window shows, in one place: fixed texts, and the lines built from token data.
 
 #include <QString>
 #include <cstdint>
 
 namespace WindowTexts {
 
-// The main window's token error box.
-inline const QString kTokenError = QStringLiteral(".\\Unit1 Ошибка работы с токеном! ");
+// The title of every error box.
 inline const QString kErrorTitle = QStringLiteral("Ошибка");
+
+// The general error display: a token store failure with its code, and any other failure that
+// brings no text of its own.
+QString storeFailure(int code);
+inline const QString kUnknownFailure = QStringLiteral("Неизвестная ошибка.");
+
+// The main window and its dialogs.
+inline const QString kTokenError = QStringLiteral(".\\Unit1 Ошибка работы с токеном! ");
 inline const QString kNoTokens = QStringLiteral("Токены не найдены");
 inline const QString kBoardHasSensors = QStringLiteral("Плата содержит датчики");
 inline const QString kFormatFailed = QStringLiteral("Ошибка при форматировании токена!");
@@ -19,10 +26,41 @@ inline const QString kFormatWarning = QStringLiteral(
     "время форматирования приведет к его поломке\n"
     "ВНИМАНИЕ!!! Все данные на токене будут стерты!");
 
+// The board sensors window.
+inline const QString kSensorsTokenError = QStringLiteral(".\\Unit2 Ошибка работы с токеном! ");
+// Required verbatim, the missing letter included.
+inline const QString kSensorReadFailed = QStringLiteral("Ошика при чтении параметров из токена.");
+inline const QString kTokenSwapped =
+    QStringLiteral("Вероятно вы поменяли токен, повторите выбор датчика.");
+inline const QString kBadBoardNumber =
+    QStringLiteral("Номер платы должен быть целым,\n положительным числом, меньшим 65534.");
+// Required verbatim: the first letter is a Latin O.
+inline const QString kBadBoardNumberTitle = QStringLiteral("Oшибка");
+inline const QString kNoRoomForSensor =
+    QStringLiteral("Недостаточно места для создания файла\nУдалите ненужные вам датчики");
+inline const QString kSensorWriteFailed = QStringLiteral("Ошибка при записи параметров в токен.");
+
+// The parameter editor.
+inline const QString kEditorWriteFailed = QStringLiteral(
+    "Ошибка при записи параметров в токен.\nМожете временно сохранить параметры в файл");
+// "'12,5x' не является числом." and "... целым числом.": a box that holds no number.
+QString notANumber(const QString& text);
+QString notAnInteger(const QString& text);
+
+// Parameter files, from the sensors window and the editor alike.
+inline const QString kIniLoadFailed = QStringLiteral("Ошибка при загрузке ini-файла.");
+inline const QString kIniSaveFailed = QStringLiteral("Ошибка при выгрузке ini-файла.");
+
 // "На токене свободно 1234 байт".
 QString freeSpaceLine(std::uint32_t bytes);
 
 // "0x000000FF name": the token's ID in eight upper-case hexadecimal digits, a blank, the name.
 QString tokenIdentityLine(std::uint32_t id, const QString& name);
+
+// "Выбран токен: 0x000000FF name", the sensors window's token line.
+QString selectedTokenLine(std::uint32_t id, const QString& name);
+
+// "Плата номер: 77", the editor's board line.
+QString boardLine(std::uint16_t board);
 
 }  // namespace WindowTexts

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/companion/companion_error.h"
-#include "card/exception.h"
+#include "store/failures.h"
 #include "store/session.h"
 
 template <typename Call>
@@ -14,13 +14,12 @@ auto StoreCall(const TokenPlace& place, const std::string& action, Call call) ->
     try {
         return call();
     } catch (const rtError& e) {
-        // Code 8: the token refused this program's password.
-        const char* hint = e.code == 8 ? "; is the token formatted by this program?" : "";
+        // The token refused this program's password.
+        const char* hint = e.code == failure::kLoginRefused.code
+                               ? "; is the token formatted by this program?"
+                               : "";
         throw CompanionError(
             ExitStatus::Token, place,
             action + ": " + e.message + " (code " + std::to_string(e.code) + ")" + hint);
-    } catch (const Token::Exception&) {
-        throw CompanionError(ExitStatus::Token, place,
-                             action + ": the token's answer could not be read");
     }
 }

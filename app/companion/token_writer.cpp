@@ -3,13 +3,7 @@
 #include "app/companion/store_call.h"
 #include "app/companion/token_reader.h"
 #include "store/administration.h"
-
-namespace {
-
-// The store's code for a path that does not exist.
-constexpr std::int16_t kNotFound = 9;
-
-}  // namespace
+#include "store/failures.h"
 
 bool WriteAndReadBack(const TokenRef& token, FileId board, const SensorImage& sensor) {
     const SensorRecord::Bytes& bytes = sensor.record.bytes();
@@ -32,7 +26,8 @@ void DeleteEntry(const TokenRef& token, FileId board, std::optional<SensorId> se
         try {
             DeleteTokenFile(path, token.number());
         } catch (const rtError& e) {
-            if (e.code != kNotFound) throw;
+            // Nothing at the path: already deleted.
+            if (e.code != failure::kDataFileNotFound.code) throw;
         }
     });
 }

@@ -59,7 +59,7 @@ TEST(ReadDataFile, WhatIsNotADataFileIsCode9) {
 }
 
 TEST(ReadDataFile, OddTokenAnswers) {
-    enum class Ends { Returning, BadBuffer, CommunicationFailure };
+    enum class Ends { Returning, ReadFailure, CommunicationFailure };
     struct Case {
         const char* what;
         const char* replaceCommand;  // the command whose answer is replaced (hex prefix)
@@ -76,8 +76,8 @@ TEST(ReadDataFile, OddTokenAnswers) {
          tooMuch, 100, Ends::CommunicationFailure, 0},
         {"an answer without data ends the read", "00 B0 01 00", fromHex("90 00"), 340,
          Ends::Returning, 256},
-        {"an unreadable description", "00 A4 08 04", fromHex("62 04 82 02 01 00 90 00"), 340,
-         Ends::BadBuffer, 0},
+        {"an unreadable description is a read failure, not a card-layer exception", "00 A4 08 04",
+         fromHex("62 04 82 02 01 00 90 00"), 340, Ends::ReadFailure, 0},
     };
     const emulator::Bytes contents = record(8);
     for (const auto& c : cases) {
@@ -99,9 +99,12 @@ TEST(ReadDataFile, OddTokenAnswers) {
                 ASSERT_FALSE(run.error) << run.error->message;
                 EXPECT_EQ(*run.value, c.written);
                 break;
-            case Ends::BadBuffer:
-                EXPECT_FALSE(run.error);
-                EXPECT_TRUE(run.badBuffer);
+            case Ends::ReadFailure:
+                EXPECT_FALSE(run.badBuffer);
+                ASSERT_TRUE(run.error);
+                EXPECT_EQ(run.error->code, 10);
+                EXPECT_EQ(run.errors,
+                          Lines{errorLine("Ошибка токена: ошибка чтения данных из файла")});
                 break;
             case Ends::CommunicationFailure:
                 ASSERT_TRUE(run.error);
