@@ -28,7 +28,7 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/zkv-tokens.1.gz
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zkv-tokens)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "ZKV700 token configurator developers <zkv-tokens@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator of ZKV700 measuring device tokens")
 set(CPACK_PACKAGE_DESCRIPTION

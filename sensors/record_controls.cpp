@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sensors/word_text.h"
 #include "ui/number_text.h"
 #include "ui/window_texts.h"
 
@@ -15,13 +16,6 @@ constexpr const char* kTagProperty = "tag";
 // The maximum length the form gave an edit box, kept when SetEditText widens it.
 constexpr const char* kTypingLimitProperty = "typingLimit";
 constexpr int kTankNameWord = 3;
-
-QString wordText(const SensorRecord& record, int word) {
-    if (KindOfWord(word) == WordKind::Float) {
-        return FloatToText(static_cast<double>(record.floatWord(word)), kEditorFloatFormat);
-    }
-    return IntegerToText(record.intWord(word));
-}
 
 // A finite number that single precision cannot hold would be stored as an infinity.
 bool fitsSinglePrecision(double value) {
@@ -68,7 +62,7 @@ void ShowRecordInControls(const QWidget& form, const SensorRecord& record) {
         if (auto* box = qobject_cast<QCheckBox*>(control)) {
             box->setChecked(record.wordBits(word) != 0);
         } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-            SetEditText(*edit, wordText(record, word));
+            SetEditText(*edit, EditorWordText(record, word));
         }
     }
 }

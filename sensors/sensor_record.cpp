@@ -1,6 +1,8 @@
 #include "sensors/sensor_record.h"
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +13,13 @@ std::size_t WordOffset(int word) {
         throw std::out_of_range("sensor record word " + std::to_string(word));
     }
     return static_cast<std::size_t>(word) * 4;
+}
+
+// The position a caption starts with: 8 for "8. vAir".
+int CaptionPosition(std::string_view caption) {
+    int position = 0;
+    std::from_chars(caption.data(), caption.data() + caption.size(), position);
+    return position;
 }
 
 }  // namespace
@@ -62,4 +71,17 @@ std::string_view EditorPageTitle(EditorPage page) {
             break;
     }
     return {};
+}
+
+std::vector<int> WordsOnEditorPage(EditorPage page) {
+    std::vector<const SensorWord*> words;
+    for (const SensorWord& word : kSensorWords) {
+        if (word.page == page && page != EditorPage::None) words.push_back(&word);
+    }
+    std::stable_sort(words.begin(), words.end(), [](const SensorWord* a, const SensorWord* b) {
+        return CaptionPosition(a->caption) < CaptionPosition(b->caption);
+    });
+    std::vector<int> numbers;
+    for (const SensorWord* word : words) numbers.push_back(word->number);
+    return numbers;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class SensorRecord {
   public:
@@ -60,6 +61,14 @@ WordKind KindOfWord(int word);
 
 // "Установочные", "Системные", "Настроечные", "Дополнительные"; empty for None.
 std::string_view EditorPageTitle(EditorPage page);
+
+// The editor's four pages, in the order of their tabs.
+inline constexpr std::array<EditorPage, 4> kEditorPages{EditorPage::Setup, EditorPage::System,
+                                                        EditorPage::Tuning, EditorPage::Extra};
+
+// The words a page of the editor shows, in the order of their labels (the position that starts
+// each caption).
+std::vector<int> WordsOnEditorPage(EditorPage page);
 
 // ---- Sensor IDs ----
 

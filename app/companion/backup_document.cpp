@@ -73,6 +73,9 @@ class DocumentReader {
                  std::to_string(kBackupVersion) + ")");
         }
         TokenImage image;
+        if (const auto id = document.find("tokenId"); id != document.end()) {
+            image.tokenId = tokenId(*id);
+        }
         image.name = tokenName(member(document, "name"));
         const Json& boards = member(document, "boards");
         if (!boards.is_array()) fail("\"boards\" is not a list");
@@ -100,6 +103,18 @@ class DocumentReader {
         const auto found = object.find(key);
         if (found == object.end()) fail(std::string("\"") + key + "\" is missing");
         return *found;
+    }
+
+    // "0x0A0B0C0D", as TokenIdText writes it.
+    std::uint32_t tokenId(const Json& text) const {
+        const std::string value = text.is_string() ? text.get<std::string>() : "";
+        std::uint32_t id = 0;
+        const char* end = value.data() + value.size();
+        if (value.size() != 10 || value.compare(0, 2, "0x") != 0 ||
+            std::from_chars(value.data() + 2, end, id, 16).ptr != end) {
+            fail("\"tokenId\" is not a token ID such as \"0x0A0B0C0D\"");
+        }
+        return id;
     }
 
     std::string tokenName(const Json& name) const {

@@ -55,6 +55,8 @@ struct Arguments {
     std::vector<std::uint16_t> destinations;
     std::uint16_t board = 0;
     std::string sensor;
+    ReportOptions report;
+    std::string against;
 };
 
 void addTokenArgument(CLI::App& command, std::uint16_t& token) {
@@ -158,6 +160,31 @@ std::vector<std::pair<CLI::App*, std::function<ExitStatus()>>> defineCommands(
     diff->add_flag("--json", arguments.json, "print one JSON document");
     commands.push_back(
         {diff, [&] { return RunDiff(arguments.source, arguments.other, arguments.json, output); }});
+
+    CLI::App* report = app.add_subcommand(
+        "report",
+        "Writes a printable commissioning report (Russian, A4) of a token or a backup file: "
+        "page 1 gives the token's ID, name, free memory, moisture-meter tables, the time of "
+        "reading, the program and the machine, and a table of all boards and sensors with "
+        "their key parameters; then one page per sensor with every parameter the parameter "
+        "editor shows, grouped by its four pages, in its number format with the system's "
+        "decimal separator; last, lines for the technician's name, signature and date. The "
+        "format follows FILE's extension: .pdf (fonts embedded, pages numbered) or .html. "
+        "Nothing is written when the token cannot be read.");
+    report->add_option("SOURCE", arguments.report.source, "token number or backup file")
+        ->required();
+    report->add_option("-o,--output", arguments.report.file, "report file to write: .pdf or .html")
+        ->required();
+    report->add_option("--against", arguments.against,
+                       "token number or backup file to compare with: every value that differs "
+                       "is marked with the value there beside it, boards and sensors only one "
+                       "side holds are listed, and page 1 counts the values that differ");
+    report->add_flag("-f,--force", arguments.report.force, "replace FILE when it exists");
+    commands.push_back({report, [&] {
+                            ReportOptions options = arguments.report;
+                            if (!arguments.against.empty()) options.against = arguments.against;
+                            return RunReport(options, output);
+                        }});
 
     CLI::App* exportIni =
         app.add_subcommand("export-ini",

@@ -41,6 +41,14 @@ ExitStatus RunClone(const std::string& source, const std::vector<std::uint16_t>&
 ExitStatus RunDiff(const std::string& a, const std::string& b, bool json,
                    const CommandOutput& output);
 
+struct ReportOptions {
+    std::string source;                  // a token number or a backup file
+    std::optional<std::string> against;  // marks the values that differ from this side
+    std::string file;                    // .pdf or .html
+    bool force = false;                  // replace an existing file
+};
+ExitStatus RunReport(const ReportOptions& options, const CommandOutput& output);
+
 struct SensorAddress {
     std::uint16_t token = 0;
     std::uint16_t board = 0;

@@ -41,7 +41,7 @@ TEST(BackupDocument, EveryWordSurvivesTheTextToTheBit) {
     const TokenImage read = BackupFromJson(Json::parse(text), "backup.json");
     EXPECT_EQ(read.name, image.name);
     EXPECT_EQ(read.boards, image.boards);
-    EXPECT_FALSE(read.tokenId.has_value());  // where a backup came from is never restored
+    EXPECT_EQ(read.tokenId, image.tokenId);  // where it came from; never written to a token
     // People read it too: one line per word, names beside the numbers.
     EXPECT_NE(text.find("\"29\": {\"name\": \"vAir\", \"float\": 0.1, \"bits\": \"3DCCCCCD\"}"),
               std::string::npos);
@@ -68,6 +68,7 @@ TEST(BackupDocument, DamageIsRefusedWithALineNamingThePlace) {
         {"other format", [](Json& d) { d["format"] = "zkv-virtual-token"; },
          "not a backup document"},
         {"newer version", [](Json& d) { d["version"] = 2; }, "version 2 is not supported"},
+        {"token ID not one", [](Json& d) { d["tokenId"] = "0x0A0B0C"; }, "\"tokenId\" is not"},
         {"no name", [](Json& d) { d.erase("name"); }, "\"name\" is missing"},
         {"name too long", [](Json& d) { d["name"] = std::string(30, 'x'); }, "longer than 29"},
         {"name a token cannot hold", [](Json& d) { d["name"] = "日本"; }, "cannot hold"},

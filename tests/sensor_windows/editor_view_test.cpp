@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -162,6 +163,35 @@ TEST_F(EditorViewTest, EveryWordWithACaptionHasOneControlOnItsPageBesideItsLabel
             if (entry.page != EditorPage::None) captioned.insert(entry.number);
         }
         EXPECT_EQ(tags, captioned);
+        click(editor, "ButtonCancel");
+    });
+}
+
+// The report lists each page's words in the order WordsOnEditorPage gives; the editor shows
+// them in that order, column by column, top to bottom.
+TEST_F(EditorViewTest, EachPageShowsItsWordsInTheOrderOfTheirLabels) {
+    SensorRecord record;
+    runEditor(editor_, importerExporter_, record, 0x2000, [&](QWidget& editor) {
+        auto& pages = child<QTabWidget>(editor, "PageControl1");
+        ASSERT_EQ(pages.count(), static_cast<int>(kEditorPages.size()));
+        for (int i = 0; i < pages.count(); ++i) {
+            SCOPED_TRACE(pages.tabText(i).toStdString());
+            EXPECT_EQ(pages.tabText(i), fromView(EditorPageTitle(kEditorPages[i])));
+            pages.setCurrentIndex(i);
+            QApplication::processEvents();
+            std::vector<QLabel*> labels;
+            for (QLabel* label : pages.currentWidget()->findChildren<QLabel*>()) {
+                if (label->buddy() != nullptr) labels.push_back(label);
+            }
+            std::sort(labels.begin(), labels.end(), [&](QLabel* a, QLabel* b) {
+                const QPoint pa = a->mapTo(pages.currentWidget(), QPoint());
+                const QPoint pb = b->mapTo(pages.currentWidget(), QPoint());
+                return std::pair(pa.x(), pa.y()) < std::pair(pb.x(), pb.y());
+            });
+            std::vector<int> shown;
+            for (QLabel* label : labels) shown.push_back(label->buddy()->property("tag").toInt());
+            EXPECT_EQ(shown, WordsOnEditorPage(kEditorPages[i]));
+        }
         click(editor, "ButtonCancel");
     });
 }

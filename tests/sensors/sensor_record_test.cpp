@@ -81,6 +81,19 @@ TEST(SensorWordsTest, EveryPageNumbersItsLabelsInOrder) {
     EXPECT_EQ(EditorPageTitle(EditorPage::Tuning), "Настроечные");
 }
 
+TEST(SensorWordsTest, EachEditorPageListsItsWordsInTheOrderOfTheirLabels) {
+    EXPECT_EQ(WordsOnEditorPage(EditorPage::Setup),
+              (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(WordsOnEditorPage(EditorPage::System), (std::vector<int>{14, 15, 16, 17, 18}));
+    EXPECT_EQ(WordsOnEditorPage(EditorPage::Tuning),
+              (std::vector<int>{20, 21, 22, 25, 26, 23, 24, 29, 30, 31, 32, 33, 34,
+                                35, 36, 28, 37, 38, 39, 27, 40, 41, 42, 43, 44, 45}));
+    std::vector<int> extra;
+    for (int word = 46; word <= 63; ++word) extra.push_back(word);
+    EXPECT_EQ(WordsOnEditorPage(EditorPage::Extra), extra);
+    EXPECT_TRUE(WordsOnEditorPage(EditorPage::None).empty());
+}
+
 struct DecodeCase {
     SensorId id;
     SensorDesignation listRule;
