@@ -172,13 +172,17 @@ std::vector<std::pair<CLI::App*, std::function<ExitStatus()>>> defineCommands(
         "format follows FILE's extension: .pdf (fonts embedded, pages numbered) or .html. "
         "Nothing is written when the token cannot be read.");
     report->add_option("SOURCE", arguments.report.source, "token number or backup file")
-        ->required();
+        ->required()
+        ->type_name("TOKEN|BACKUP");
     report->add_option("-o,--output", arguments.report.file, "report file to write: .pdf or .html")
-        ->required();
-    report->add_option("--against", arguments.against,
-                       "token number or backup file to compare with: every value that differs "
-                       "is marked with the value there beside it, boards and sensors only one "
-                       "side holds are listed, and page 1 counts the values that differ");
+        ->required()
+        ->type_name("FILE");
+    report
+        ->add_option("--against", arguments.against,
+                     "token number or backup file to compare with: every value that differs "
+                     "is marked with the value there beside it, boards and sensors only one "
+                     "side holds are listed, and page 1 counts the values that differ")
+        ->type_name("TOKEN|BACKUP");
     report->add_flag("-f,--force", arguments.report.force, "replace FILE when it exists");
     commands.push_back({report, [&] {
                             ReportOptions options = arguments.report;
@@ -211,8 +215,10 @@ std::vector<std::pair<CLI::App*, std::function<ExitStatus()>>> defineCommands(
 }  // namespace
 
 ExitStatus RunCommandLine(int argc, char** argv) {
-    CLI::App app("zkv-tokenctl: back up, restore, clone and compare ZKV700 configuration tokens.",
-                 "zkv-tokenctl");
+    CLI::App app(
+        "zkv-tokenctl: back up, restore, clone, compare and report on ZKV700 configuration "
+        "tokens.",
+        "zkv-tokenctl");
     app.footer(kExitStatusHelp);
     app.require_subcommand(1);
     Arguments arguments;

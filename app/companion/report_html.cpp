@@ -65,8 +65,12 @@ QString factRow(const QString& title, const QString& value) {
     return QStringLiteral("<tr><th width=\"30%\">%1</th><td>%2</td></tr>\n").arg(title, value);
 }
 
+QString plainName(const std::string& name) {
+    return name.empty() ? QStringLiteral("(нет имени)") : QString::fromStdString(name);
+}
+
 QString nameText(const std::string& name) {
-    return name.empty() ? QStringLiteral("(нет имени)") : text(name);
+    return text(plainName(name));
 }
 
 QString idText(const ReportSubject& subject) {
@@ -153,8 +157,7 @@ QString facts(const ReportSubject& subject, const ReportSubject* against,
               const ReportComparison* comparison, const ReportOrigin& origin) {
     QString name = nameText(subject.image.name);
     if (comparison != nullptr && comparison->nameDiffers) {
-        name = valueCell(QString::fromStdString(subject.image.name),
-                         QString::fromStdString(against->image.name));
+        name = valueCell(plainName(subject.image.name), plainName(against->image.name));
     }
     QString html = QStringLiteral(
         "<table class=\"facts\" width=\"100%\" border=\"1\" cellspacing=\"0\" "

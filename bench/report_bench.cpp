@@ -1,0 +1,128 @@
+// Measures zkv-tokenctl report of a token with 3 boards of 17 sensors: the whole program as a
+// technician runs it (process start, reading the token, layout, writing the file), as PDF and
+// as HTML, and as PDF compared with a backup. Run it inside
+// scripts/pcsc-sandbox.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/clone_bench_tokens.h"
+#include "bench/stats.h"
+#include "tests/support/token_rig.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Timing {
+    double ms = 0;
+    std::size_t commands = 0;
+};
+
+void runTokenctl(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), ZKV_TOKENCTL);
+    std::vector<char*> argv;
+    for (std::string& word : arguments) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("zkv-tokenctl " + arguments[1] + " failed");
+    }
+}
+
+Timing timed(rig::PluggedToken& token, const std::vector<std::string>& arguments) {
+    token.token().clearJournal();
+    const Clock::time_point start = Clock::now();
+    runTokenctl(arguments);
+    Timing timing;
+    timing.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    timing.commands = token.token().journal().size();
+    return timing;
+}
+
+int runBench(int repeat, const std::vector<int>& delays) {
+    rig::waitForReaders();
+    const char* sandbox = std::getenv("ZKV_SANDBOX_DIR");
+    const std::string folder = sandbox != nullptr ? sandbox : "/tmp";
+    const std::string backup = folder + "/report_bench.json";
+    const std::string pdf = folder + "/report_bench.pdf";
+    const std::string html = folder + "/report_bench.html";
+
+    rig::PluggedToken token(0, CloneSourceState());
+    // The backup to compare with: the token's own, so every value is compared.
+    runTokenctl({"backup", "0", backup, "--force"});
+
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const Row rows[] = {
+        {"report, PDF", {"report", "0", "-o", pdf, "--force"}},
+        {"report, HTML", {"report", "0", "-o", html, "--force"}},
+        {"report --against a backup, PDF",
+         {"report", "0", "--against", backup, "-o", pdf, "--force"}},
+    };
+    std::printf(
+        "report_bench: zkv-tokenctl report of 3 boards x 17 sensors, %d runs each "
+        "(whole process)\n\n"
+        "| operation | ms per command | commands | median ms | p90 ms |\n"
+        "|---|---|---|---|---|\n",
+        repeat);
+    for (int delay : delays) {
+        token.setCommandDelay(delay);
+        for (const Row& row : rows) {
+            timed(token, row.arguments);  // warm-up: page cache, fonts
+            std::vector<double> ms;
+            std::size_t commands = 0;
+            for (int run = 0; run < repeat; ++run) {
+                const Timing timing = timed(token, row.arguments);
+                ms.push_back(timing.ms);
+                commands = timing.commands;
+            }
+            const Summary summary = summarize(ms);
+            std::printf("| %s | %d | %zu | %.0f | %.0f |\n", row.name, delay, commands,
+                        summary.median, summary.p90);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app(
+        "report_bench: zkv-tokenctl report of a 3 x 17 sensor token, run inside "
+        "scripts/pcsc-sandbox",
+        "report_bench");
+    int repeat = 10;
+    std::vector<int> delays{0, 5};
+    app.add_option("--repeat", repeat, "timed runs per row and delay (default 10)")
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--delay-ms", delays, "milliseconds per command (default 0 5)")
+        ->check(CLI::Range(0, 1000));
+    CLI11_PARSE(app, argc, argv);
+    try {
+        return runBench(repeat, delays);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "report_bench: %s\n", e.what());
+        return 1;
+    }
+}
