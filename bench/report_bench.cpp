@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <CLI/CLI.hpp>
@@ -26,10 +27,16 @@ using Clock = std::chrono::steady_clock;
 
 struct Timing {
     double ms = 0;
+    double cpuMs = 0;  // the program's own processor time, user and system
     std::size_t commands = 0;
 };
 
-void runTokenctl(std::vector<std::string> arguments) {
+double milliseconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_usec) / 1000.0;
+}
+
+// Runs zkv-tokenctl and returns the processor time it used.
+double runTokenctl(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), ZKV_TOKENCTL);
     std::vector<char*> argv;
     for (std::string& word : arguments) argv.push_back(word.data());
@@ -41,17 +48,19 @@ void runTokenctl(std::vector<std::string> arguments) {
     const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+    rusage usage{};
+    if (spawned != 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
         throw std::runtime_error("zkv-tokenctl " + arguments[1] + " failed");
     }
+    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
 }
 
 Timing timed(rig::PluggedToken& token, const std::vector<std::string>& arguments) {
     token.token().clearJournal();
     const Clock::time_point start = Clock::now();
-    runTokenctl(arguments);
     Timing timing;
+    timing.cpuMs = runTokenctl(arguments);
     timing.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     timing.commands = token.token().journal().size();
     return timing;
@@ -82,23 +91,24 @@ int runBench(int repeat, const std::vector<int>& delays) {
     std::printf(
         "report_bench: zkv-tokenctl report of 3 boards x 17 sensors, %d runs each "
         "(whole process)\n\n"
-        "| operation | ms per command | commands | median ms | p90 ms |\n"
-        "|---|---|---|---|---|\n",
+        "| operation | ms per command | commands | median ms | p90 ms | cpu ms |\n"
+        "|---|---|---|---|---|---|\n",
         repeat);
     for (int delay : delays) {
         token.setCommandDelay(delay);
         for (const Row& row : rows) {
             timed(token, row.arguments);  // warm-up: page cache, fonts
-            std::vector<double> ms;
+            std::vector<double> ms, cpuMs;
             std::size_t commands = 0;
             for (int run = 0; run < repeat; ++run) {
                 const Timing timing = timed(token, row.arguments);
                 ms.push_back(timing.ms);
+                cpuMs.push_back(timing.cpuMs);
                 commands = timing.commands;
             }
             const Summary summary = summarize(ms);
-            std::printf("| %s | %d | %zu | %.0f | %.0f |\n", row.name, delay, commands,
-                        summary.median, summary.p90);
+            std::printf("| %s | %d | %zu | %.0f | %.0f | %.0f |\n", row.name, delay, commands,
+                        summary.median, summary.p90, summarize(cpuMs).median);
             std::fflush(stdout);
         }
     }

@@ -15,8 +15,14 @@ QString text(const QString& plain) {
     return plain.toHtmlEscaped();
 }
 
-QString sourceText(const ReportSubject& subject) {
-    return (subject.fromToken ? QStringLiteral("токен ") : QStringLiteral("резервная копия ")) +
+QString sourceText(const ReportSubject& subject, Case grammaticalCase) {
+    static const QString token[] = {QStringLiteral("токен "), QStringLiteral("токена "),
+                                    QStringLiteral("токене ")};
+    static const QString backup[] = {QStringLiteral("резервная копия "),
+                                     QStringLiteral("резервной копии "),
+                                     QStringLiteral("резервной копии ")};
+    const auto index = static_cast<std::size_t>(grammaticalCase);
+    return (subject.fromToken ? token[index] : backup[index]) +
            QString::fromStdString(subject.source);
 }
 
@@ -39,7 +45,8 @@ namespace {
 // The parameters of the editor's first page a technician checks first.
 constexpr int kKeyWords[] = {2, 4, 6, 8, 9, 10};
 
-// Qt's rich text takes margins in px only.
+// Qt's rich text takes margins in px only. Tables keep separate cell borders: collapsed ones
+// take Qt twice as long to lay out and draw.
 const QString kStyle = QStringLiteral(R"(
 body { font-family: 'DejaVu Sans', sans-serif; font-size: 9pt; color: #000000; }
 h1 { font-size: 16pt; font-weight: bold; margin-top: 0; margin-bottom: 4px; }
@@ -51,13 +58,12 @@ p.subtitle { font-size: 11pt; margin-bottom: 13px; }
 p.sensor-id { color: #444444; margin-bottom: 10px; }
 p.note { margin-top: 0; margin-bottom: 10px; }
 p.legend { margin-bottom: 6px; color: #444444; font-size: 8pt; }
-table { border-collapse: collapse; margin-bottom: 14px; }
-td, th { border-color: #9a9a9a; border-style: solid; border-width: 1px; }
+table { border-style: solid; border-color: #9a9a9a; margin-bottom: 14px; }
 th { background-color: #e6e6e6; font-weight: bold; text-align: left; }
 table.summary { font-size: 8pt; }
 table.summary th { font-size: 7pt; }
-tr.board-start td { border-top-width: 2px; border-top-color: #000000; }
-td.changed, td.changed-count { background-color: #ffe08a; }
+tr.board-start td { background-color: #f0f0f0; }
+table td.changed { background-color: #ffe08a; }
 span.other { color: #7a1f00; }
 h2.sign { margin-top: 27px; }
 p.sign { margin-top: 29px; }
@@ -128,7 +134,7 @@ QString boardsList(const std::vector<FileId>& boards) {
 }
 
 QString comparisonFacts(const ReportSubject& against, const ReportComparison& comparison) {
-    const QString other = text(sourceText(against));
+    const QString other = text(sourceText(against, Case::Prepositional));
     QString html = factRow(
         QStringLiteral("Сравнение с"),
         other +
@@ -161,7 +167,7 @@ QString facts(const ReportSubject& subject, const ReportSubject* against,
         name = valueCell(plainName(subject.image.name), plainName(against->image.name));
     }
     QString html = QStringLiteral(
-        "<table class=\"facts\" width=\"100%\" border=\"1\" cellspacing=\"0\" "
+        "<table class=\"facts\" width=\"100%\" border=\"0.5\" cellspacing=\"0\" "
         "cellpadding=\"3\">\n");
     html += factRow(QStringLiteral("ID токена"), idText(subject));
     html += factRow(QStringLiteral("Имя токена"), name);
@@ -207,21 +213,21 @@ QString keyCell(FileId board, const SensorImage& sensor, const ReportComparison*
 QString differencesCell(FileId board, const SensorImage& sensor,
                         const ReportComparison& comparison) {
     if (comparison.otherRecord(board, sensor.id) == nullptr) {
-        return QStringLiteral("<td class=\"changed-count\">только здесь</td>");
+        return QStringLiteral("<td class=\"changed\">только здесь</td>");
     }
     int count = 0;
     for (int word = 0; word < SensorRecord::kWordCount; ++word) {
         if (comparison.differs(board, sensor.id, word)) ++count;
     }
     if (count == 0) return QStringLiteral("<td>0</td>");
-    return QStringLiteral("<td class=\"changed-count\">%1</td>").arg(count);
+    return QStringLiteral("<td class=\"changed\">%1</td>").arg(count);
 }
 
 QString summaryTable(const TokenImage& image, const ReportComparison* comparison) {
     if (image.boards.empty()) return QStringLiteral("<p>На токене нет плат.</p>\n");
     const int columns = 2 + static_cast<int>(std::size(kKeyWords)) + (comparison ? 1 : 0);
     QString html = QStringLiteral(
-                       "<table class=\"summary\" width=\"100%\" border=\"1\" cellspacing=\"0\" "
+                       "<table class=\"summary\" width=\"100%\" border=\"0.5\" cellspacing=\"0\" "
                        "cellpadding=\"2\">\n") +
                    summaryHeader(comparison != nullptr);
     for (const BoardImage& board : image.boards) {
@@ -257,7 +263,7 @@ QString legend(const ReportSubject* against) {
         html += QStringLiteral(
                     " Значения, отличающиеся от %1, выделены; после знака ≠ — "
                     "значение там.")
-                    .arg(text(sourceText(*against)));
+                    .arg(text(sourceText(*against, Case::Genitive)));
     }
     return html + QStringLiteral("</p>\n");
 }
@@ -293,8 +299,7 @@ QString ReportHtml(const ReportSubject& subject, const ReportSubject* against,
     html += facts(subject, against, compared, origin);
     html += QStringLiteral("<h2>Платы и датчики</h2>\n") + legend(against) +
             summaryTable(subject.image, compared);
-    html += sensorSections(subject.image, compared,
-                           against != nullptr ? sourceText(*against) : QString());
+    html += sensorSections(subject.image, compared, against);
     html += kSignature;
     return html + QStringLiteral("</body></html>\n");
 }

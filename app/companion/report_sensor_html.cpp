@@ -15,21 +15,28 @@ struct SensorPlace {
     const ReportComparison* comparison;
 };
 
-QString parameterCells(const SensorPlace& place, int word) {
+// Column widths, given in a table's first row only: Qt's rich text takes them from there, and
+// every attribute more costs parsing time.
+const QString kLabelWidth = QStringLiteral(" width=\"31%\"");
+const QString kValueWidth = QStringLiteral(" width=\"19%\"");
+
+QString parameterCells(const SensorPlace& place, int word, bool firstRow) {
     const SensorRecord& record = place.sensor.record;
-    const QString value = ShownValue(record, place.sensor.id, word);
     const SensorRecord* other = place.comparison != nullptr
                                     ? place.comparison->otherRecord(place.board, place.sensor.id)
                                     : nullptr;
     const bool marked = other != nullptr && EditorShowsStoredValue(word) &&
                         place.comparison->differs(place.board, place.sensor.id, word);
-    const QString label = QStringLiteral("<td class=\"label\" width=\"31%\">%1</td>")
-                              .arg(text(kSensorWords.at(static_cast<std::size_t>(word)).caption));
-    if (!marked)
-        return label + QStringLiteral("<td class=\"value\" width=\"19%\">%1</td>").arg(text(value));
-    const auto [here, there] = DistinctValueTexts(record, *other, place.sensor.id, word);
-    return label + QStringLiteral("<td class=\"value changed\" width=\"19%\">%1</td>")
-                       .arg(valueCell(here, there));
+    QString value = text(ShownValue(record, place.sensor.id, word));
+    if (marked) {
+        const auto [here, there] = DistinctValueTexts(record, *other, place.sensor.id, word);
+        value = valueCell(here, there);
+    }
+    return QStringLiteral("<td%1>%2</td><td%3%4>%5</td>")
+        .arg(firstRow ? kLabelWidth : QString(),
+             text(kSensorWords.at(static_cast<std::size_t>(word)).caption),
+             firstRow ? kValueWidth : QString(),
+             marked ? QStringLiteral(" class=\"changed\"") : QString(), value);
 }
 
 // One editor page: its labels in two columns, the first half on the left, as the editor lists
@@ -38,15 +45,15 @@ QString pageTable(const SensorPlace& place, EditorPage page) {
     const std::vector<int> words = WordsOnEditorPage(page);
     const std::size_t rows = (words.size() + 1) / 2;
     QString html = QStringLiteral(
-                       "<h3>%1</h3>\n<table class=\"parameters\" width=\"100%\" border=\"1\" "
-                       "cellspacing=\"0\" cellpadding=\"3\">\n")
+                       "<h3>%1</h3>\n<table width=\"100%\" border=\"0.5\" cellspacing=\"0\" "
+                       "cellpadding=\"3\">\n")
                        .arg(text(EditorPageTitle(page)));
     for (std::size_t row = 0; row < rows; ++row) {
-        html += QStringLiteral("<tr>") + parameterCells(place, words[row]);
+        html += QStringLiteral("<tr>") + parameterCells(place, words[row], row == 0);
         if (row + rows < words.size()) {
-            html += parameterCells(place, words[row + rows]);
+            html += parameterCells(place, words[row + rows], row == 0);
         } else {
-            html += QStringLiteral("<td class=\"label\"></td><td class=\"value\"></td>");
+            html += QStringLiteral("<td></td><td></td>");
         }
         html += QStringLiteral("</tr>\n");
     }
@@ -54,7 +61,7 @@ QString pageTable(const SensorPlace& place, EditorPage page) {
 }
 
 // Words the editor does not show whose stored values differ from the other side.
-QString hiddenDifferences(const SensorPlace& place, const QString& otherSource) {
+QString hiddenDifferences(const SensorPlace& place, const ReportSubject& against) {
     const SensorRecord* other = place.comparison->otherRecord(place.board, place.sensor.id);
     QStringList items;
     for (int word = 0; word < SensorRecord::kWordCount; ++word) {
@@ -72,10 +79,10 @@ QString hiddenDifferences(const SensorPlace& place, const QString& otherSource) 
     return QStringLiteral(
                "<p class=\"note\">Слова, которых редактор не показывает, отличаются от "
                "%1: %2.</p>\n")
-        .arg(text(otherSource), items.join(QStringLiteral("; ")));
+        .arg(text(sourceText(against, Case::Genitive)), items.join(QStringLiteral("; ")));
 }
 
-QString sensorSection(const SensorPlace& place, const QString& otherSource) {
+QString sensorSection(const SensorPlace& place, const ReportSubject* against) {
     QString html = QStringLiteral(
                        "<h2 class=\"sensor\">Плата %1, датчик %2</h2>\n"
                        "<p class=\"sensor-id\">ID датчика %3</p>\n")
@@ -84,11 +91,11 @@ QString sensorSection(const SensorPlace& place, const QString& otherSource) {
     const bool compared = place.comparison != nullptr;
     if (compared && place.comparison->otherRecord(place.board, place.sensor.id) == nullptr) {
         html += QStringLiteral("<p class=\"note\">Этого датчика нет в %1.</p>\n")
-                    .arg(text(otherSource));
+                    .arg(text(sourceText(*against, Case::Prepositional)));
     }
     for (EditorPage page : kEditorPages) html += pageTable(place, page);
     if (compared && place.comparison->otherRecord(place.board, place.sensor.id) != nullptr) {
-        html += hiddenDifferences(place, otherSource);
+        html += hiddenDifferences(place, *against);
     }
     return html;
 }
@@ -104,11 +111,11 @@ std::vector<const SensorImage*> sortedSensors(const BoardImage& board) {
 }
 
 QString sensorSections(const TokenImage& image, const ReportComparison* comparison,
-                       const QString& otherSource) {
+                       const ReportSubject* against) {
     QString html;
     for (const BoardImage& board : image.boards) {
         for (const SensorImage* sensor : sortedSensors(board)) {
-            html += sensorSection({board.number, *sensor, comparison}, otherSource);
+            html += sensorSection({board.number, *sensor, comparison}, against);
         }
     }
     return html;

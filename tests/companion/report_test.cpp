@@ -164,7 +164,7 @@ TEST_F(CompanionTest, ReportAgainstABackupMarksExactlyTheChangedValues) {
         EXPECT_NE(text.find("Отличающихся значений"), std::string::npos);
         EXPECT_NE(text.find("Датчики только здесь"), std::string::npos);
         EXPECT_NE(text.find("плата 5, датчик 6 - ЗКВ700.22"), std::string::npos);
-        EXPECT_NE(text.find("Этого датчика нет в резервная копия"), std::string::npos);
+        EXPECT_NE(text.find("Этого датчика нет в резервной копии"), std::string::npos);
     }
     const std::string text = pdfText(pdf);
     // The four marks and the legend that explains the sign.
