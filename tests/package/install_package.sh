@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the package with apt-get, starts the installed program under Xvfb (inside the PC/SC
-# sandbox, so the machine's own pcscd is never touched) until its main window shows, and removes
-# the package again. Needs root; exits 77 (skipped) otherwise, and leaves alone a machine that
-# already has the package installed.
-#   install_package.sh PACKAGE_DIR PCSC_SANDBOX
+# sandbox, so the machine's own pcscd is never touched) until its main window shows, lists a
+# virtual token with the installed companion, completes its command lines through
+# bash-completion, and removes the package again. Needs root; exits 77 (skipped) otherwise, and
+# leaves alone a machine that already has the package installed.
+#   install_package.sh PACKAGE_DIR PCSC_SANDBOX BUILD_DIR
 set -euo pipefail
 deb=$(realpath "$(ls "$1"/*.deb)")
 sandbox=$2
+build=$(realpath "$3")
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "skipped: installing a package needs root"
@@ -38,7 +40,28 @@ trap remove EXIT
     wait "$program" 2> /dev/null
     exit 0
 '
+
+# The installed companion finds a virtual token.
+state=$(mktemp -d)
+"$build/emulator/vtoken" create ready "$state/token.json" --id 5EED0001 --name "Склад" > /dev/null
+listed=$("$sandbox" --readers 1 -- bash -c '
+    "$1/emulator/vtoken" serve --port "$ZKV_VPCD_PORT_BASE" --state "$2" > /dev/null &
+    server=$!
+    "$1/emulator/pcsc-wait" 1 20 && zkv-tokenctl list
+    status=$?
+    kill "$server"
+    wait "$server" 2> /dev/null
+    exit "$status"
+' list "$build" "$state/token.json") || { echo "FAIL: zkv-tokenctl list: $listed"; exit 1; }
+rm -rf "$state"
+grep -q '^0 .*0x5EED0001 .*Склад' <<< "$listed" ||
+    { echo "FAIL: zkv-tokenctl list does not show the token: $listed"; exit 1; }
+"$(dirname "$0")/check_completion.sh" /usr/bin/zkv-tokenctl ||
+    { echo "FAIL: bash-completion does not complete the installed zkv-tokenctl"; exit 1; }
+
 remove
 trap - EXIT
-[ ! -e /usr/bin/zkv-tokens ] || { echo "FAIL: /usr/bin/zkv-tokens left after removal"; exit 1; }
+for program in zkv-tokens zkv-tokenctl; do
+    [ ! -e /usr/bin/$program ] || { echo "FAIL: /usr/bin/$program left after removal"; exit 1; }
+done
 echo "installed, started and removed"
