@@ -53,7 +53,7 @@ expect() {
     done
 }
 
-expect "zkv-tokenctl " has list show backup restore clone diff export-ini import-ini
+expect "zkv-tokenctl " has list show backup restore clone diff export-ini import-ini report
 expect "zkv-tokenctl -" has --help --verbose
 expect "zkv-tokenctl ex" only export-ini
 expect "zkv-tokenctl --verbose di" only diff
@@ -63,6 +63,9 @@ expect "zkv-tokenctl --verbose diff --" has --json
 expect "zkv-tokenctl show 0 --board " only
 expect "zkv-tokenctl restore " only sensor.ini tank3.json tank4.json
 expect "zkv-tokenctl diff 0 ta" only tank3.json tank4.json
+expect "zkv-tokenctl report 0 --" has --output --against --force
+expect "zkv-tokenctl report 0 -o " only sensor.ini tank3.json tank4.json
+expect "zkv-tokenctl report 0 --against t" only tank3.json tank4.json
 
 [ "$failures" -eq 0 ] || exit 1
 echo "completion checks passed"
