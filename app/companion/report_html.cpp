@@ -45,8 +45,10 @@ namespace {
 // The parameters of the editor's first page a technician checks first.
 constexpr int kKeyWords[] = {2, 4, 6, 8, 9, 10};
 
-// Qt's rich text takes margins in px only. Tables keep separate cell borders: collapsed ones
-// take Qt twice as long to lay out and draw.
+// Qt's rich text takes margins in px only. Its tables keep separate cell borders (collapsed
+// ones take it twice as long to lay out and draw); browsers, which read table border widths
+// as whole pixels, get theirs from the rules for screen and print, which Qt skips (see
+// kRichTextMedium).
 const QString kStyle = QStringLiteral(R"(
 body { font-family: 'DejaVu Sans', sans-serif; font-size: 9pt; color: #000000; }
 h1 { font-size: 16pt; font-weight: bold; margin-top: 0; margin-bottom: 4px; }
@@ -64,6 +66,12 @@ table.summary { font-size: 8pt; }
 table.summary th { font-size: 7pt; }
 tr.board-start td { background-color: #f0f0f0; }
 table td.changed { background-color: #ffe08a; }
+@media screen, print {
+  body { max-width: 180mm; }
+  table { border-collapse: collapse; }
+  td, th { border: 1px solid #9a9a9a; padding: 2px 4px; }
+  h2.sensor { margin-top: 24px; }
+}
 span.other { color: #7a1f00; }
 h2.sign { margin-top: 27px; }
 p.sign { margin-top: 29px; }

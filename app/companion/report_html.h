@@ -7,6 +7,10 @@
 
 #include "app/companion/report_subject.h"
 
+// The CSS medium to lay the document out for with Qt's rich text: its own rules apply, those
+// for browsers (screen, print) do not.
+inline constexpr char kRichTextMedium[] = "qt-rich-text";
+
 struct ReportOrigin {
     QString program;  // "zkv-tokenctl 1.0.0"
     QString machine;  // the machine's name

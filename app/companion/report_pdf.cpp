@@ -53,6 +53,7 @@ QByteArray ReportPdf(const QString& html, const QString& footerTitle) {
     font.setPointSizeF(9);
     document.setDefaultFont(font);
     document.setDocumentMargin(0);
+    document.setMetaInformation(QTextDocument::CssMedia, QString::fromLatin1(kRichTextMedium));
     document.setHtml(html);
     const QRect paintArea = writer.pageLayout().paintRectPixels(kResolution);
     const QSizeF body(paintArea.width(), paintArea.height() - millimetres(kFooterMm));
