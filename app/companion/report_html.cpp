@@ -145,7 +145,7 @@ QString comparisonFacts(const ReportSubject& against, const ReportComparison& co
     const QString other = text(sourceText(against, Case::Prepositional));
     QString html = factRow(
         QStringLiteral("Сравнение с"),
-        other +
+        text(sourceText(against)) +
             QStringLiteral(" (ID %1, имя %2)").arg(idText(against), nameText(against.image.name)));
     html += factRow(QStringLiteral("Отличающихся значений"),
                     QString::number(comparison.differingValues()));

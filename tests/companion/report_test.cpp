@@ -157,6 +157,8 @@ TEST_F(CompanionTest, ReportAgainstABackupMarksExactlyTheChangedValues) {
     EXPECT_NE(htmlText.find("<b>2,5</b> <span class=\"other\">≠&nbsp;0,1</span>"),
               std::string::npos);
     EXPECT_EQ(occurrences(htmlText, "<b>333</b> <span class=\"other\">≠&nbsp;" + refLimit), 2u);
+    EXPECT_NE(htmlText.find("<td>резервная копия " + backup + " (ID 0x000000A0, имя "),
+              std::string::npos);
     EXPECT_NE(htmlText.find("слово 70: <b>5</b> <span class=\"other\">≠&nbsp;" + word70),
               std::string::npos);
 
