@@ -24,7 +24,6 @@ constexpr std::uint8_t kNameFileIdBytes[] = {0x00, 0x10};
 constexpr std::uint8_t kNameHeader[] = {0x54, 0x4E, 0x01, 0x00};
 constexpr std::size_t kNameOffset = 5;
 constexpr std::size_t kMaxNameLength = 255;
-constexpr char kPlaceholder[] = "<Unnamed>";
 
 constexpr std::uint32_t kMaxPiece = 256;
 
@@ -254,8 +253,8 @@ void storeName(const std::vector<std::uint8_t>& content, char* buffer, std::size
 }
 
 void storePlaceholder(char* buffer, std::size_t bufferSize) {
-    storeText(reinterpret_cast<const std::uint8_t*>(kPlaceholder), sizeof kPlaceholder - 1, buffer,
-              bufferSize, true);
+    storeText(reinterpret_cast<const std::uint8_t*>(kUnnamedTokenName),
+              sizeof kUnnamedTokenName - 1, buffer, bufferSize, true);
 }
 
 void getNameSteps(Steps& steps, char* buffer, std::size_t bufferSize) {

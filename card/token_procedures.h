@@ -24,8 +24,11 @@ class BadTokenNameFile : public Exception {};
 // factory values. Needs the administrator PIN verified; ends with it verified again.
 bool initToken(Card& card, LONG* error = nullptr, std::uint16_t* statusWord = nullptr);
 
+// What getTokenName gives for a token without a name.
+inline constexpr char kUnnamedTokenName[] = "<Unnamed>";
+
 // Reads the token's name into buffer as NUL-terminated text, cut to bufferSize - 1 bytes;
-// "<Unnamed>" when the token has no valid name file. bufferSize 0 writes nothing.
+// kUnnamedTokenName when the token has no valid name file. bufferSize 0 writes nothing.
 bool getTokenName(Card& card, char* buffer, std::size_t bufferSize, LONG* error = nullptr,
                   std::uint16_t* statusWord = nullptr);
 

@@ -3,6 +3,7 @@
 #include "app/companion/companion_error.h"
 #include "app/companion/report_html_parts.h"
 #include "app/companion/report_values.h"
+#include "card/token_procedures.h"
 #include "store/enumeration.h"
 
 namespace reporthtml {
@@ -80,8 +81,12 @@ QString factRow(const QString& title, const QString& value) {
     return QStringLiteral("<tr><th width=\"30%\">%1</th><td>%2</td></tr>\n").arg(title, value);
 }
 
+bool unnamed(const std::string& name) {
+    return name.empty() || name == Token::kUnnamedTokenName;
+}
+
 QString plainName(const std::string& name) {
-    return name.empty() ? QStringLiteral("(нет имени)") : QString::fromStdString(name);
+    return unnamed(name) ? QStringLiteral("(нет имени)") : QString::fromStdString(name);
 }
 
 QString nameText(const std::string& name) {
@@ -109,7 +114,7 @@ QString subjectTitle(const ReportSubject& subject) {
     if (subject.image.tokenId) {
         title += QStringLiteral(" ") + QString::fromStdString(TokenIdText(*subject.image.tokenId));
     }
-    if (!subject.image.name.empty()) {
+    if (!unnamed(subject.image.name)) {
         title += QStringLiteral(" «%1»").arg(QString::fromStdString(subject.image.name));
     }
     return title;
@@ -305,8 +310,9 @@ QString ReportHtml(const ReportSubject& subject, const ReportSubject* against,
     html += QStringLiteral("<h1>Протокол настройки токена</h1>\n");
     html += QStringLiteral("<p class=\"subtitle\">%1</p>\n").arg(text(subjectTitle(subject)));
     html += facts(subject, against, compared, origin);
-    html += QStringLiteral("<h2>Платы и датчики</h2>\n") + legend(against) +
-            summaryTable(subject.image, compared);
+    html += QStringLiteral("<h2>Платы и датчики</h2>\n");
+    if (!subject.image.boards.empty()) html += legend(against);
+    html += summaryTable(subject.image, compared);
     html += sensorSections(subject.image, compared, against);
     html += kSignature;
     return html + QStringLiteral("</body></html>\n");

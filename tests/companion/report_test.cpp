@@ -174,6 +174,19 @@ TEST_F(CompanionTest, ReportAgainstABackupMarksExactlyTheChangedValues) {
     EXPECT_NE(text.find("Отличающихся значений\n\n3"), std::string::npos) << text;
 }
 
+TEST_F(CompanionTest, ReportOfAnUnnamedTokenWithoutBoardsIsOnePageToSign) {
+    plug(0, FreshState(0x000000D0));
+    const std::string pdf = file("fresh.pdf");
+    const TokenctlRun run = RunTokenctl({"report", "0", "-o", pdf});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = pdfText(pdf);
+    EXPECT_NE(text.find("(нет имени)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Unnamed"), std::string::npos) << text;
+    EXPECT_NE(text.find("На токене нет плат."), std::string::npos) << text;
+    EXPECT_NE(text.find("Настройку выполнил"), std::string::npos) << text;
+    EXPECT_NE(text.find("стр. 1 из 1"), std::string::npos) << text;
+}
+
 TEST_F(CompanionTest, ReportOfABackupFileSaysWhatOnlyATokenCouldTell) {
     plug(0, SourceState(0x000000B0));
     const std::string backup = file("token.json");
