@@ -70,7 +70,8 @@ ParsedLine parseLine(std::string_view line) {
     line = trimmed(line.substr(0, line.find('#')));
     if (line.empty()) return {};
 
-    const std::size_t nameStart = line.find_last_of(" \t");
+    // The name is the last word: blanks are the same characters as between the hex digits.
+    const std::size_t nameStart = line.find_last_of(" \t\r\n");
     if (nameStart == std::string_view::npos) return {{}, "no card-type name after the ATR"};
     const std::string_view name = line.substr(nameStart + 1);
     // Hex digits, also an odd number of them, end an ATR whose last digit is missing; a word
