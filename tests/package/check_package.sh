@@ -82,6 +82,9 @@ for element in name summary; do
 done
 grep -q '<p xml:lang="ru">' "$unpacked/$metainfo" || fail "no Russian description in the metainfo"
 grep -q '<screenshot type="default">' "$unpacked/$metainfo" || fail "no screenshot in the metainfo"
+screenshot=$(sed -n 's|.*<image[^>]*>\(.*\)</image>.*|\1|p' "$unpacked/$metainfo")
+[ -f "$source_dir/packaging/screenshots/$(basename "$screenshot")" ] ||
+    fail "the metainfo's screenshot $screenshot is not in packaging/screenshots/"
 
 # The packaged completion with the packaged companion.
 "$(dirname "$0")/check_completion.sh" "$unpacked/usr/bin/zkv-tokenctl" \
