@@ -77,6 +77,7 @@ span.other { color: #7a1f00; }
 h2.sign { margin-top: 27px; }
 p.sign { margin-top: 29px; }
 )");
+
 QString factRow(const QString& title, const QString& value) {
     return QStringLiteral("<tr><th width=\"30%\">%1</th><td>%2</td></tr>\n").arg(title, value);
 }
@@ -99,12 +100,12 @@ QString idText(const ReportSubject& subject) {
 }
 
 QString freeMemoryText(const ReportSubject& subject) {
-    if (!subject.freeMemory) return QStringLiteral("не известна (резервная копия)");
+    if (!subject.freeMemory) return QStringLiteral("неизвестна (отчёт по резервной копии)");
     return QStringLiteral("%1 байт").arg(*subject.freeMemory);
 }
 
 QString moistureText(const ReportSubject& subject) {
-    if (!subject.moistureTables) return QStringLiteral("не известно (резервная копия)");
+    if (!subject.moistureTables) return QStringLiteral("неизвестно (отчёт по резервной копии)");
     return *subject.moistureTables ? QStringLiteral("присутствуют") : QStringLiteral("отсутствуют");
 }
 
@@ -123,7 +124,7 @@ QString subjectTitle(const ReportSubject& subject) {
 QString readingText(const ReportSubject& subject) {
     const QString time = subject.readAt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     if (subject.fromToken) return time;
-    return QStringLiteral("не известно; файл резервной копии изменён %1").arg(time);
+    return QStringLiteral("неизвестны; файл резервной копии изменён %1").arg(time);
 }
 
 QString boardsText(const TokenImage& image) {

@@ -197,7 +197,7 @@ TEST_F(CompanionTest, ReportOfABackupFileSaysWhatOnlyATokenCouldTell) {
     const std::string text = fileText(html);
     EXPECT_NE(text.find("0x000000B0"), std::string::npos);
     EXPECT_NE(text.find("резервная копия " + backup), std::string::npos);
-    EXPECT_NE(text.find("не известна (резервная копия)"), std::string::npos);
+    EXPECT_NE(text.find("неизвестна (отчёт по резервной копии)"), std::string::npos);
     EXPECT_NE(text.find("Плата 12, датчик 4 - ЗКВ700.22"), std::string::npos);
 }
 
