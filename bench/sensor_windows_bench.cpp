@@ -33,6 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kReader = 0;
+constexpr std::uint32_t kTokenId = 0x0A0B0C0D;
 constexpr std::uint16_t kSlot = 0;
 constexpr std::uint16_t kBoard = 5;
 constexpr SensorId kEditedSensor = 0x2004;
@@ -50,7 +51,7 @@ emulator::TokenState benchToken() {
     for (SensorId id : ValidSensorIds()) {
         sensors[id] = emulator::Bytes(SensorRecord::kByteCount, static_cast<std::uint8_t>(id));
     }
-    return emulator::TokenState::ready(0x0A0B0C0D, "Bench", {{kBoard, sensors}});
+    return emulator::TokenState::ready(kTokenId, "Bench", {{kBoard, sensors}});
 }
 
 // The commands each of a window operation's token sessions sends, recorded by running the
@@ -108,7 +109,7 @@ OperationResult measure(const WindowOperation& operation, emulator::VirtualToken
 double openBoard(TForm2& form) {
     QTimer::singleShot(0, &form, [&form] { form.close(); });
     const Clock::time_point start = Clock::now();
-    form.showBoard(kSlot, kBoard, false);
+    form.showBoard(kSlot, kBoard, false, kTokenId);
     return millisecondsSince(start);
 }
 
@@ -121,7 +122,7 @@ double saveFromEditor(TForm7& editor, TImporterExporter& importerExporter, Senso
         save->click();
         elapsed = millisecondsSince(start);
     });
-    editor.editRecord(kSlot, kBoard, importerExporter, record, kEditedSensor);
+    editor.editRecord(kSlot, kBoard, importerExporter, record, kEditedSensor, kTokenId);
     if (editor.isVisible()) throw std::runtime_error("the editor did not save");
     return elapsed;
 }

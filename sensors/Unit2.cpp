@@ -13,6 +13,7 @@
 #include "ui/error_display.h"
 #include "ui/message_box.h"
 #include "ui/number_text.h"
+#include "ui/token_check.h"
 #include "ui/window_texts.h"
 #include "ui_Unit2.h"
 
@@ -54,8 +55,11 @@ TForm2::TForm2(QWidget* parent) : Gui::ModalDialog(parent), ui_(new Ui::TForm2) 
 
 TForm2::~TForm2() = default;
 
-void TForm2::showBoard(std::uint16_t slot, std::uint16_t board, bool isNew) {
+bool TForm2::showBoard(std::uint16_t slot, std::uint16_t board, bool isNew,
+                       std::optional<std::uint32_t> tokenId) {
     slot_ = slot;
+    callerTokenId_ = tokenId;
+    tokenSwapped_ = false;
     ui_->sensorsList->clear();
     boardAccepted_ = !isNew;
     setSensorButtonsEnabled(boardAccepted_);
@@ -72,6 +76,7 @@ void TForm2::showBoard(std::uint16_t slot, std::uint16_t board, bool isNew) {
         refreshSensors();
     }
     showModal();
+    return !tokenSwapped_;
 }
 
 void TForm2::disableControls() {
@@ -120,6 +125,7 @@ bool TForm2::tokenUnchanged() {
         // A token that cannot be read counts as changed.
     }
     showError(WindowTexts::kTokenSwapped);
+    tokenSwapped_ = true;
     refreshSensors();
     return false;
 }
@@ -143,6 +149,13 @@ void TForm2::newBoard() {
     if (!number || *number < 1 || *number > kHighestBoardNumber) {
         showError(WindowTexts::kBadBoardNumber, WindowTexts::kBadBoardNumberTitle);
         ui_->board->setFocus();
+        return;
+    }
+    // The board goes onto the token the caller showed, or nowhere. A caller that shows no
+    // token has nothing to check, and the creation fails on its own.
+    if (callerTokenId_ &&
+        !Gui::confirmShownToken(slot_, callerTokenId_, WindowTexts::kTokenListStale)) {
+        tokenSwapped_ = true;
         return;
     }
     const Gui::OperationBracket bracket(*this);
@@ -200,7 +213,7 @@ void TForm2::editClick() {
     const Gui::OperationBracket bracket(*this);
     const SensorId id = selectedId();
     if (ReadSensorRecord(slot_, boardNumber_, id, record_)) {
-        editor_->editRecord(slot_, boardNumber_, *importerExporter_, record_, id);
+        editor_->editRecord(slot_, boardNumber_, *importerExporter_, record_, id, tokenId_);
     } else {
         showReadError();
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "sensors/sensor_record.h"
@@ -28,8 +29,12 @@ class TForm2 : public Gui::ModalDialog, public Gui::BracketedWindow {
     ~TForm2() override;
 
     // With isNew false shows the sensors of board; with isNew true lets the user enter the
-    // number of a new board. Returns when the window is closed.
-    void showBoard(std::uint16_t slot, std::uint16_t board, bool isNew);
+    // number of a new board, which is created only on the token the caller shows (ID tokenId;
+    // none when the caller shows no token).
+    // Returns when the window is closed: false when it found another token at the slot than
+    // the one it worked on.
+    bool showBoard(std::uint16_t slot, std::uint16_t board, bool isNew,
+                   std::optional<std::uint32_t> tokenId);
 
     void disableControls() override;
     void enableControls() override;
@@ -64,6 +69,9 @@ class TForm2 : public Gui::ModalDialog, public Gui::BracketedWindow {
     std::uint16_t boardNumber_ = 0;
     // False in new-board mode until a typed number has been accepted.
     bool boardAccepted_ = false;
+    // The token the caller shows, and whether another was found at the slot since showBoard.
+    std::optional<std::uint32_t> callerTokenId_;
+    bool tokenSwapped_ = false;
     std::unique_ptr<TImporterExporter> importerExporter_;
     std::unique_ptr<Ui::TForm2> ui_;
 };

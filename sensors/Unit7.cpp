@@ -9,6 +9,7 @@
 #include "ui/error_display.h"
 #include "ui/message_box.h"
 #include "ui/pointer_override.h"
+#include "ui/token_check.h"
 #include "ui/window_texts.h"
 #include "ui_Unit7.h"
 
@@ -48,8 +49,9 @@ TForm7::~TForm7() = default;
 
 void TForm7::editRecord(std::uint16_t slot, std::uint16_t board,
                         TImporterExporter& importerExporter, SensorRecord& callerRecord,
-                        SensorId sensorId) {
+                        SensorId sensorId, std::uint32_t tokenId) {
     slot_ = slot;
+    tokenId_ = tokenId;
     boardNumber_ = board;
     sensorId_ = sensorId;
     callerRecord_ = &callerRecord;
@@ -71,6 +73,11 @@ void TForm7::ButtonOkClick() {
     bool written = false;
     {
         const Gui::BusyPointer busy;
+        // Another token at the slot keeps the dialog open with the values, for a second Save
+        // once the right token is back.
+        if (!Gui::confirmShownToken(slot_, tokenId_, WindowTexts::kTokenSwappedBeforeSave)) {
+            return;
+        }
         written = WriteSensorRecord(slot_, boardNumber_, sensorId_, workRecord_);
     }
     if (!written) {

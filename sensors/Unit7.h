@@ -21,11 +21,12 @@ class TForm7 : public Gui::ModalDialog {
     explicit TForm7(QWidget* parent = nullptr);
     ~TForm7() override;
 
-    // Shows callerRecord for the sensor (board, sensorId) of the token in slot and returns when
-    // the dialog closes. After a successful Save the token's file and callerRecord hold the
-    // saved values; otherwise callerRecord is unchanged.
+    // Shows callerRecord for the sensor (board, sensorId) of the token in slot, whose ID is
+    // tokenId, and returns when the dialog closes. After a successful Save the token's file
+    // and callerRecord hold the saved values; otherwise callerRecord is unchanged. Save writes
+    // only while the token at the slot has that ID.
     void editRecord(std::uint16_t slot, std::uint16_t board, TImporterExporter& importerExporter,
-                    SensorRecord& callerRecord, SensorId sensorId);
+                    SensorRecord& callerRecord, SensorId sensorId, std::uint32_t tokenId);
 
   private:
     void ButtonOkClick();
@@ -41,6 +42,7 @@ class TForm7 : public Gui::ModalDialog {
     std::uint16_t slot_ = 0;
     std::uint16_t boardNumber_ = 0;
     SensorId sensorId_ = 0;
+    std::uint32_t tokenId_ = 0;
     SensorRecord* callerRecord_ = nullptr;
     SensorRecord workRecord_;
     TImporterExporter* importerExporter_ = nullptr;

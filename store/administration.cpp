@@ -22,7 +22,7 @@ constexpr std::uint8_t kUserReference = 2;
 // The login command's length byte limits a PIN, and the name file's length byte a name.
 constexpr std::size_t kMaxPinBytes = 255;
 constexpr std::size_t kMaxNameBytes = 255;
-constexpr std::size_t kNameBufferSize = kMaxTokenNameBytes + 1;
+constexpr std::size_t kNameBufferSize = kReadTokenNameBytes + 1;
 
 // The administrator login's status word (9000 when accepted).
 std::uint16_t logIn(Token::Card& card, const std::uint8_t* pin, std::uint8_t length) {
@@ -64,7 +64,8 @@ void logInAsAdministrator(Token::Card& card, const std::optional<std::string>& t
         if (answer != Token::kStatusOk) answer = logIn(card, TokenCredentials::kFactoryAdminPin);
     }
     if (answer != Token::kStatusOk && answer != kNoSuchPin) {
-        RaiseTokenError(failure::kLoginRefused);
+        // The refusal's status word (63Cx tells the tries left) goes with the failure.
+        RaiseTokenError(failure::kLoginRefused, static_cast<std::int16_t>(answer));
     }
 }
 

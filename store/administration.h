@@ -9,12 +9,15 @@
 
 // The longest name the rename dialog lets the user type, in Windows-1251 bytes.
 constexpr std::size_t kMaxTokenNameBytes = 29;
+// The most of a name ReadTokenName gives back, in Windows-1251 bytes.
+constexpr std::size_t kReadTokenNameBytes = 30;
 
 // Rebuilds the token's file system and sets the program's administrator and user passwords as
 // its PINs. pin is the UTF-8 text the user typed (pinLength bytes), sent as its Windows-1251
 // bytes; with no text (nullptr or length 0) the program's administrator password is tried,
-// then the factory administrator PIN. A refused login, or a PIN without a Windows-1251 form or
-// longer than 255 bytes in it, raises code 8 before anything changes on the token. Later
+// then the factory administrator PIN. A refused login (status = its status word, 63Cx when
+// the token tells the tries left), or a PIN without a Windows-1251 form or longer than 255
+// bytes in it (status 0), raises code 8 before anything changes on the token. Later
 // failures: 15 (formatting; status = the status word), 11 (logout), 8 (factory login),
 // 16 (PIN change). Returns true.
 bool FormatToken(const char* pin, std::size_t pinLength, std::uint16_t tokenNumber);
@@ -22,7 +25,7 @@ bool FormatToken(const char* pin, std::size_t pinLength, std::uint16_t tokenNumb
 // FormatToken with no PIN text.
 bool FormatTokenWithStoredPin(std::uint16_t tokenNumber);
 
-// The token's name in UTF-8 ("<Unnamed>" when it has none), at most 29 Windows-1251
+// The token's name in UTF-8 ("<Unnamed>" when it has none), at most 30 Windows-1251
 // characters of it. A name that cannot be read comes back empty; only session failures raise.
 std::string ReadTokenName(std::uint16_t tokenNumber);
 

@@ -19,6 +19,8 @@
 namespace {
 
 constexpr char kUnreadableEntry[] = "неопознанный токен - форматировать";
+// A token another copy of this program holds is healthy: it must not be offered for formatting.
+constexpr char kBusyEntry[] = "токен занят другой программой";
 
 constexpr std::uint8_t kPropertyLength = 4;
 constexpr std::size_t kNameBufferSize = 60;
@@ -59,21 +61,27 @@ std::string nameText(Token::Card& card) {
     return Cp1251ToUtf8(std::string_view(buffer, strnlen(buffer, sizeof buffer)));
 }
 
-// One token, read in a session of its own.
-ListedToken readListedToken(std::uint16_t tokenNumber) {
+// One token's ID and name, read in a session of its own without login. Raises rtError, and
+// Token::Exception for a name file whose description cannot be parsed.
+ListedToken identityOf(std::uint16_t tokenNumber) {
     ListedToken token;
     token.number = tokenNumber;
-    try {
-        Token::Context context;
-        CardGuard guard = OpenTokenSession(LoginKind::None, context, tokenNumber);
-        token.id = readProperty<Token::GetTokenIdApdu>(guard.card(), failure::kIdUnreadable);
-        token.name = nameText(guard.card());
-    } catch (const rtError& error) {
-        token = ListedToken{tokenNumber, {}, {}, error.code};
-    } catch (const Token::Exception&) {
-        token = ListedToken{tokenNumber, {}, {}, failure::kFaultyToken.code};
-    }
+    Token::Context context;
+    CardGuard guard = OpenTokenSession(LoginKind::None, context, tokenNumber);
+    token.id = readProperty<Token::GetTokenIdApdu>(guard.card(), failure::kIdUnreadable);
+    token.name = nameText(guard.card());
     return token;
+}
+
+// One token as the list shows it.
+ListedToken readListedToken(std::uint16_t tokenNumber) {
+    try {
+        return identityOf(tokenNumber);
+    } catch (const rtError& error) {
+        return ListedToken{tokenNumber, {}, {}, error.code};
+    } catch (const Token::Exception&) {
+        return ListedToken{tokenNumber, {}, {}, failure::kFaultyToken.code};
+    }
 }
 
 }  // namespace
@@ -98,12 +106,31 @@ std::string TokenIdText(std::uint32_t id) {
     return text;
 }
 
+ListedToken ReadTokenIdentity(std::uint16_t tokenNumber) {
+    try {
+        return identityOf(tokenNumber);
+    } catch (const Token::Exception&) {
+        RaiseTokenError(failure::kFaultyToken);
+    }
+}
+
+std::string TokenListEntry(const ListedToken& token) {
+    if (token.id) return TokenIdText(*token.id) + ' ' + token.name;
+    return token.failureCode == failure::kLockTimeout.code ? kBusyEntry : kUnreadableEntry;
+}
+
 std::vector<std::string> EnumerateTokens() {
     std::vector<std::string> entries;
-    for (const ListedToken& token : ListTokens()) {
-        entries.push_back(token.id ? TokenIdText(*token.id) + ' ' + token.name : kUnreadableEntry);
-    }
+    for (const ListedToken& token : ListTokens()) entries.push_back(TokenListEntry(token));
     return entries;
+}
+
+bool TokenStillAt(std::uint16_t tokenNumber, std::uint32_t id) noexcept {
+    try {
+        return ReadTokenId(tokenNumber) == id;
+    } catch (...) {
+        return false;
+    }
 }
 
 std::uint32_t ReadTokenId(std::uint16_t tokenNumber) {

@@ -37,9 +37,22 @@ std::vector<ListedToken> ListTokens();
 // digits ("0x000000FF").
 std::string TokenIdText(std::uint32_t id);
 
-// The main window's token list, ListTokens() as text: the ID text, a blank and the name, or
-// "неопознанный токен - форматировать" for a token that cannot be read. Raises as ListTokens.
+// One token's ID and name, read as the list reads them: one session without login. Raises
+// rtError when the session cannot be opened or the ID cannot be read; a name that cannot be
+// read is empty.
+ListedToken ReadTokenIdentity(std::uint16_t tokenNumber);
+
+// A token's entry in the main window's list: the ID text, a blank and the name;
+// "токен занят другой программой" for a token another program held (code 17), and
+// "неопознанный токен - форматировать" for any other token that cannot be read.
+std::string TokenListEntry(const ListedToken& token);
+
+// The main window's token list, ListTokens() as TokenListEntry texts. Raises as ListTokens.
 std::vector<std::string> EnumerateTokens();
+
+// Whether the token at tokenNumber is still the one with this ID: false when another token
+// is there, none is, or its ID cannot be read. One ID read; never raises.
+bool TokenStillAt(std::uint16_t tokenNumber, std::uint32_t id) noexcept;
 
 // The token's 32-bit ID (the answer's first byte is the least significant). A failed or
 // refused ID command raises code 19.

@@ -14,6 +14,7 @@
 #include "ui/board_entries.h"
 #include "ui/error_display.h"
 #include "ui/message_box.h"
+#include "ui/token_check.h"
 #include "ui/window_texts.h"
 #include "ui_Unit1.h"
 
@@ -64,6 +65,22 @@ int TForm1::currentSlot() const {
     return ui_->slotsList->currentIndex();
 }
 
+std::optional<std::uint32_t> TForm1::shownTokenId() const {
+    const int slot = currentSlot();
+    if (slot < 0 || static_cast<std::size_t>(slot) >= tokens_.size()) return std::nullopt;
+    return tokens_[static_cast<std::size_t>(slot)].id;
+}
+
+bool TForm1::tokenStillShown() {
+    if (currentSlot() == -1) return true;
+    if (Gui::confirmShownToken(tokenNumber(currentSlot()), shownTokenId(),
+                               WindowTexts::kTokenListStale)) {
+        return true;
+    }
+    reset();
+    return false;
+}
+
 int TForm1::selectedBoardRow() const {
     const QList<QListWidgetItem*> selected = ui_->boardsList->selectedItems();
     return selected.isEmpty() ? -1 : ui_->boardsList->row(selected.constFirst());
@@ -93,15 +110,17 @@ void TForm1::changeSlot() {
 
 int TForm1::loadSlots() {
     ui_->slotsList->clear();
-    std::vector<std::string> entries;
+    tokens_.clear();
     try {
-        entries = EnumerateTokens();
+        tokens_ = ListTokens();
     } catch (...) {
         // No readers to look at counts as no token.
     }
-    for (const std::string& entry : entries) ui_->slotsList->addItem(QString::fromStdString(entry));
-    if (!entries.empty()) ui_->slotsList->setCurrentIndex(0);
-    return static_cast<int>(entries.size());
+    for (const ListedToken& token : tokens_) {
+        ui_->slotsList->addItem(QString::fromStdString(TokenListEntry(token)));
+    }
+    if (!tokens_.empty()) ui_->slotsList->setCurrentIndex(0);
+    return static_cast<int>(tokens_.size());
 }
 
 void TForm1::loadBoards(int slot) {
@@ -128,20 +147,27 @@ void TForm1::showTokenError() {
     Gui::showMessageBox(WindowTexts::kTokenError, WindowTexts::kErrorTitle, Gui::Buttons::Ok);
 }
 
-void TForm1::showSensorsWindow(std::uint16_t slot, std::uint16_t board, bool isNew) {
-    if (sensorsWindow_) sensorsWindow_->showBoard(slot, board, isNew);
+bool TForm1::showSensorsWindow(std::uint16_t slot, std::optional<std::uint32_t> tokenId,
+                               std::uint16_t board, bool isNew) {
+    return !sensorsWindow_ || sensorsWindow_->showBoard(slot, board, isNew, tokenId);
 }
 
 // A failure that escapes the sensors window still leaves the boards reloaded; the bracket of
-// the caller enables the controls again and the failure goes on to the error display.
+// the caller enables the controls again and the failure goes on to the error display. When
+// the sensors window found another token at the slot, both lists are rebuilt.
 void TForm1::openSensorsWindow(std::uint16_t board, bool isNew) {
     std::exception_ptr failure;
+    bool sameToken = true;
     try {
-        showSensorsWindow(tokenNumber(currentSlot()), board, isNew);
+        sameToken = showSensorsWindow(tokenNumber(currentSlot()), shownTokenId(), board, isNew);
     } catch (...) {
         failure = std::current_exception();
     }
-    loadBoards(currentSlot());
+    if (sameToken) {
+        loadBoards(currentSlot());
+    } else {
+        reset();
+    }
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -154,6 +180,7 @@ void TForm1::editBoard() {
 }
 
 void TForm1::addBoard() {
+    if (!selectedTokenCheckable()) return;
     const Gui::OperationBracket bracket(*this);
     openSensorsWindow(0, true);
 }
@@ -164,10 +191,10 @@ void TForm1::delClick() {
     const int row = selectedBoardRow();
     if (row == -1) return;
     try {
-        const Gui::BusyPointer busy;
         const std::optional<std::uint16_t> board =
             boardNumberOf(ui_->boardsList->item(row)->text());
-        if (!board) return;
+        if (!board || !tokenStillShown()) return;
+        const Gui::BusyPointer busy;
         const FilePath boardPath{*board};
         if (!ListDirectory(boardPath, tokenNumber(currentSlot())).empty()) {
             Gui::showMessageBox(WindowTexts::kBoardHasSensors, QString(), Gui::Buttons::Ok);
@@ -184,15 +211,25 @@ void TForm1::delClick() {
     }
 }
 
+bool TForm1::selectedTokenCheckable() {
+    if (currentSlot() == -1 || shownTokenId()) return true;
+    tokenStillShown();
+    return false;
+}
+
 void TForm1::changeButtonClick() {
+    if (!selectedTokenCheckable()) return;
     auto dialog = std::make_unique<TForm4>(this);
     const int slot = currentSlot();
     const Gui::OperationBracket bracket(*this);
-    dialog->showForSlot(tokenNumber(slot));
+    const bool sameToken = dialog->showForSlot(tokenNumber(slot), shownTokenId());
     dialog.reset();
     reset();
-    if (slot != -1 && slot < ui_->slotsList->count()) {
-        ui_->slotsList->setCurrentIndex(slot);
+    // After another token was found at the slot, the rebuilt lists show the first token.
+    if (slot != -1 && sameToken) {
+        // A slot that is gone selects nothing, and its boards cannot be read: the token
+        // error box says so.
+        ui_->slotsList->setCurrentIndex(slot < ui_->slotsList->count() ? slot : -1);
         loadBoards(slot);
     }
 }
@@ -203,6 +240,7 @@ void TForm1::formatButtonClick() {
         return;
     }
     const Gui::OperationBracket bracket(*this);
+    if (!tokenStillShown()) return;
     const int slot = currentSlot();
     std::unique_ptr<TForm5> pinDialog;
     try {

@@ -6,7 +6,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "store/enumeration.h"
 #include "ui/operation_bracket.h"
 
 namespace Ui {
@@ -32,11 +35,21 @@ class TForm1 : public QWidget, public Gui::BracketedWindow {
     void formatButtonClick();
 
   protected:
-    // Shows the sensors window on a board until it closes.
-    virtual void showSensorsWindow(std::uint16_t slot, std::uint16_t board, bool isNew);
+    // Shows the sensors window on a board of the token with ID tokenId until it closes; false
+    // when that window found another token at the slot.
+    virtual bool showSensorsWindow(std::uint16_t slot, std::optional<std::uint32_t> tokenId,
+                                   std::uint16_t board, bool isNew);
 
   private:
     int currentSlot() const;
+    // The ID of the selected token as the list shows it; none for an unreadable token.
+    std::optional<std::uint32_t> shownTokenId() const;
+    // Before an action that writes: true when the selected token is still at its slot (or no
+    // token is selected, so nothing can be written). Otherwise says so and refreshes.
+    bool tokenStillShown();
+    // The dialogs check the token before they write by its ID; an unreadable token has none,
+    // and cannot be told from another one put in its place: false after saying so.
+    bool selectedTokenCheckable();
     // The row of the selected board entry; -1 when none is selected.
     int selectedBoardRow() const;
     void disableControls() override;
@@ -50,4 +63,6 @@ class TForm1 : public QWidget, public Gui::BracketedWindow {
 
     std::unique_ptr<Ui::TForm1> ui_;
     std::unique_ptr<TForm2> sensorsWindow_;
+    // The tokens the slot list shows, entry i for slot i.
+    std::vector<ListedToken> tokens_;
 };

@@ -10,6 +10,7 @@
 #include "ui/error_display.h"
 #include "ui/message_box.h"
 #include "ui/pointer_override.h"
+#include "ui/token_check.h"
 #include "ui/window_texts.h"
 #include "ui_Unit5.h"
 
@@ -25,24 +26,32 @@ void TForm5::showForSlot(std::uint16_t slot) {
     slot_ = slot;
     {
         const Gui::BusyPointer busy;
-        const std::uint32_t id = ReadTokenId(slot_);
-        const QString name = QString::fromStdString(ReadTokenName(slot_));
-        ui_->slotInfo->setText(WindowTexts::tokenIdentityLine(id, name));
+        // Without a login: a token that refuses the program's user password still shows.
+        const ListedToken token = ReadTokenIdentity(slot_);
+        tokenId_ = token.id.value_or(0);
+        ui_->slotInfo->setText(
+            WindowTexts::tokenIdentityLine(tokenId_, QString::fromStdString(token.name)));
     }
     showModal();
 }
 
 // A refused PIN and a failed logout after formatting keep the dialog open; other failures go
-// to the general error display.
+// to the general error display. Another token at the slot is not formatted: the dialog
+// closes, and the caller refreshes its lists.
 void TForm5::okButtonClick() {
     const std::string pin = ui_->pinCode->text().toStdString();
     try {
         const Gui::BusyPointer busy;
+        if (!Gui::confirmShownToken(slot_, tokenId_, WindowTexts::kTokenListStale)) {
+            setModalResult(Gui::kModalCancel);
+            return;
+        }
         FormatToken(pin.data(), pin.size(), slot_);
     } catch (const rtError& error) {
         // Refused credentials changed nothing; a failed logout after the format leaves it done.
         if (error.code == failure::kLoginRefused.code) {
-            Gui::showMessageBox(WindowTexts::kWrongPin, WindowTexts::kErrorTitle, Gui::Buttons::Ok);
+            Gui::showMessageBox(WindowTexts::wrongPinText(error.status), WindowTexts::kErrorTitle,
+                                Gui::Buttons::Ok);
             return;
         }
         if (error.code == failure::kResetFailed.code) return;

@@ -18,8 +18,9 @@ class TForm5 : public Gui::ModalDialog {
     explicit TForm5(QWidget* parent = nullptr);
     ~TForm5() override;
 
-    // Shows the token's identity line and the dialog until it closes. A failure to read the
-    // identity leaves before the dialog is shown.
+    // Shows the token's identity line (read without login, as the token list reads it) and
+    // the dialog until it closes. A failure to read the identity leaves before the dialog is
+    // shown. The token is formatted only while the token at the slot has the ID shown.
     void showForSlot(std::uint16_t slot);
 
   private:
@@ -27,4 +28,5 @@ class TForm5 : public Gui::ModalDialog {
 
     std::unique_ptr<Ui::TForm5> ui_;
     std::uint16_t slot_ = 0;
+    std::uint32_t tokenId_ = 0;
 };

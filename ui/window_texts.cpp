@@ -21,6 +21,14 @@ QString freeSpaceLine(std::uint32_t bytes) {
     return QStringLiteral("На токене свободно ") + IntegerToText(bytes) + QStringLiteral(" байт");
 }
 
+QString wrongPinText(std::int16_t status) {
+    constexpr std::uint16_t kTriesLeftMask = 0xFFF0;
+    constexpr std::uint16_t kTriesLeft = 0x63C0;
+    const auto word = static_cast<std::uint16_t>(status);
+    if ((word & kTriesLeftMask) != kTriesLeft) return kWrongPin;
+    return kWrongPin + QStringLiteral("\nОсталось попыток: ") + IntegerToText(word & 0x0F);
+}
+
 QString tokenIdentityLine(std::uint32_t id, const QString& name) {
     return QString::fromStdString(TokenIdText(id)) + ' ' + name;
 }

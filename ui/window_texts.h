@@ -21,6 +21,12 @@ inline const QString kNoTokens = QStringLiteral("Токены не найден�
 inline const QString kBoardHasSensors = QStringLiteral("Плата содержит датчики");
 inline const QString kFormatFailed = QStringLiteral("Ошибка при форматировании токена!");
 inline const QString kWrongPin = QStringLiteral("Неверный пин-код!");
+// The token at the window's token number is no longer the one the window shows.
+inline const QString kTokenListStale =
+    QStringLiteral("Вероятно вы поменяли токен, обновите список токенов.");
+// The same in the parameter editor, which keeps the values for a second Save.
+inline const QString kTokenSwappedBeforeSave = QStringLiteral(
+    "Вероятно вы поменяли токен, верните прежний токен и сохраните параметры снова.");
 inline const QString kFormatWarning = QStringLiteral(
     "ВНИМАНИЕ!!! Удаление токена или перезагрузка во\n"
     "время форматирования приведет к его поломке\n"
@@ -53,6 +59,10 @@ inline const QString kIniSaveFailed = QStringLiteral("Ошибка при выг
 
 // "На токене свободно 1234 байт".
 QString freeSpaceLine(std::uint32_t bytes);
+
+// "Неверный пин-код!", and when the refusal's status word (63Cx) tells the tries left, a
+// second line "Осталось попыток: x".
+QString wrongPinText(std::int16_t status);
 
 // "0x000000FF name": the token's ID in eight upper-case hexadecimal digits, a blank, the name.
 QString tokenIdentityLine(std::uint32_t id, const QString& name);

@@ -123,8 +123,8 @@ class DocumentReader {
         if (!bytes || bytes->find('\0') != std::string::npos) {
             fail("the token name has characters a token cannot hold");
         }
-        if (bytes->size() > kMaxTokenNameBytes) {
-            fail("the token name is longer than " + std::to_string(kMaxTokenNameBytes) +
+        if (bytes->size() > kReadTokenNameBytes) {
+            fail("the token name is longer than " + std::to_string(kReadTokenNameBytes) +
                  " characters");
         }
         return name.get<std::string>();

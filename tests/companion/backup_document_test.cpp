@@ -70,7 +70,7 @@ TEST(BackupDocument, DamageIsRefusedWithALineNamingThePlace) {
         {"newer version", [](Json& d) { d["version"] = 2; }, "version 2 is not supported"},
         {"token ID not one", [](Json& d) { d["tokenId"] = "0x0A0B0C"; }, "\"tokenId\" is not"},
         {"no name", [](Json& d) { d.erase("name"); }, "\"name\" is missing"},
-        {"name too long", [](Json& d) { d["name"] = std::string(30, 'x'); }, "longer than 29"},
+        {"name too long", [](Json& d) { d["name"] = std::string(31, 'x'); }, "longer than 30"},
         {"name a token cannot hold", [](Json& d) { d["name"] = "日本"; }, "cannot hold"},
         {"token's own directory as board", [](Json& d) { d["boards"][0]["number"] = 0x3F00; },
          "board number 16128 is not a board number"},

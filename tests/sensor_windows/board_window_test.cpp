@@ -64,7 +64,7 @@ void onBoard(TForm2& form, std::uint16_t board, const Actions& actions,
         closeWindow(window);
     });
     if (furtherWindows) furtherWindows(script);
-    form.showBoard(kSlot, board, false);
+    form.showBoard(kSlot, board, false, kTokenId);
     EXPECT_TRUE(script.finished()) << script.failure().toStdString();
 }
 
@@ -176,7 +176,7 @@ TEST_F(BoardWindowTest, NewBoardNumbers) {
             }
             closeWindow(window);
         });
-        form.showBoard(kSlot, 0, true);
+        form.showBoard(kSlot, 0, true, kTokenId);
         EXPECT_TRUE(script.finished()) << script.failure().toStdString();
     }
 }
@@ -200,7 +200,7 @@ TEST_F(BoardWindowTest, SensorButtonsWaitForAnAcceptedBoardNumber) {
                 EXPECT_EQ(enabledSensorButtons(window), 0);
                 closeWindow(window);
             });
-            form.showBoard(kSlot, 0, true);
+            form.showBoard(kSlot, 0, true, kTokenId);
             EXPECT_TRUE(script.finished()) << script.failure().toStdString();
             EXPECT_TRUE(token().token().journal().empty());
             EXPECT_TRUE(boxes_.shown().empty());

@@ -7,11 +7,13 @@
 #include "sensors/ini_record.h"
 #include "tests/sensor_windows/editor_script.h"
 #include "ui/number_text.h"
+#include "ui/window_texts.h"
 
 namespace windowtest {
 namespace {
 
 constexpr SensorId kSensor = 0x200F;
+constexpr int kHkWord = 12;
 
 class EditorSaveTest : public WindowTest {
   protected:
@@ -105,9 +107,14 @@ TEST_F(EditorSaveTest, AFailedSaveKeepsTheValuesForATemplateSave) {
     plug(boardToken({{kBoard, {{kSensor, bytesOf(record)}}}}));
     const QString file = tempFile("kept.ini");
     files_.answerNext(file);
+    // The token refuses the sensor file's contents.
+    token().token().rewriteAnswers([](const emulator::Bytes& command,
+                                      const emulator::Bytes&) -> std::optional<emulator::Bytes> {
+        if (command.size() > 1 && command[1] == 0xD6) return emulator::Bytes{0x6A, 0x84};
+        return std::nullopt;
+    });
     runEditor(editor_, importerExporter_, record, kSensor, [&](QWidget& editor) {
         setEditText(editor, "EditHk", "32");
-        token().pull();
         click(editor, "ButtonOk");
         EXPECT_EQ(shownBoxes(boxes_),
                   std::vector<QString>{"Ошибка|Ошибка при записи параметров в токен.\n"
@@ -124,6 +131,50 @@ TEST_F(EditorSaveTest, AFailedSaveKeepsTheValuesForATemplateSave) {
     expected.setIntWord(12, 32);
     EXPECT_EQ(saved, expected);
     EXPECT_EQ(boxes_.shown().size(), 1u);
+}
+
+// Save writes to the token the sensors window showed, or to none: with that token pulled out,
+// or another token in its reader, nothing is written and the values stay in the editor; with
+// the token back, Save writes them.
+TEST_F(EditorSaveTest, SaveWaitsForTheTokenTheSensorsWindowShowed) {
+    struct Case {
+        const char* what;
+        std::optional<std::uint32_t> otherToken;  // none: the reader stays empty
+    };
+    const Case cases[] = {{"token pulled out", std::nullopt},
+                          {"another token in the reader", 0x0E0E0E0E}};
+    const SensorRecord stored = patternRecord(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes_.clear();
+        plug(boardToken({{kBoard, {{kSensor, bytesOf(stored)}}}}));
+        SensorRecord record = stored;
+        std::optional<emulator::TokenState> otherAfter;
+        std::optional<emulator::TokenState> shownToken;
+        runEditor(editor_, importerExporter_, record, kSensor, [&](QWidget& editor) {
+            setEditText(editor, "EditHk", "32");
+            shownToken = token().token().state();
+            unplug();
+            if (c.otherToken)
+                plug(boardToken({{kBoard, {{kSensor, bytesOf(stored)}}}}, *c.otherToken));
+            const std::optional<emulator::TokenState> otherBefore =
+                c.otherToken ? std::optional(token().token().state()) : std::nullopt;
+            click(editor, "ButtonOk");
+            EXPECT_EQ(shownBoxes(boxes_),
+                      std::vector<QString>{"Ошибка|" + WindowTexts::kTokenSwappedBeforeSave});
+            EXPECT_TRUE(editor.isVisible());
+            EXPECT_EQ(editText(editor, "EditHk"), "32");
+            if (c.otherToken) {
+                EXPECT_TRUE(token().token().state() == *otherBefore);
+            }
+            plug(*shownToken);  // the right token back
+            click(editor, "ButtonOk");
+        });
+        ASSERT_TRUE(sensorFile(kSensor).has_value());
+        EXPECT_EQ(recordOf(*sensorFile(kSensor)).intWord(kHkWord), 32);
+        EXPECT_EQ(record.intWord(kHkWord), 32);
+        EXPECT_EQ(boxes_.shown().size(), 1u);
+    }
 }
 
 TEST_F(EditorSaveTest, CancelAfterChangesLeavesTokenAndRecordAsTheyWere) {

@@ -20,7 +20,7 @@ inline void runEditor(TForm7& editor, TImporterExporter& importerExporter, Senso
                       SensorId id, const std::function<void(QWidget&)>& actions) {
     ModalScript script;
     script.on("TForm7", actions);
-    editor.editRecord(kSlot, kBoard, importerExporter, record, id);
+    editor.editRecord(kSlot, kBoard, importerExporter, record, id, kTokenId);
     EXPECT_TRUE(script.finished()) << script.failure().toStdString();
 }
 

@@ -10,7 +10,7 @@
 //   script.on("TForm2", [](QWidget& w) { click(w, "edit"); })
 //         .on("TForm7", [](QWidget& w) { click(w, "ButtonCancel"); })
 //         .on("TForm2", [](QWidget& w) { closeWindow(w); });
-//   form.showBoard(0, 5, false);   // returns when the script has closed it
+//   form.showBoard(0, 5, false, id);   // returns when the script has closed it
 //   EXPECT_TRUE(script.finished()) << script.failure();
 
 #include <QObject>

@@ -24,6 +24,7 @@
 
 namespace {
 
+constexpr std::uint32_t kTokenId = 0x1A2B3C4D;
 constexpr std::uint16_t kBoard = 1234;
 
 emulator::TokenState demoToken() {
@@ -33,7 +34,7 @@ emulator::TokenState demoToken() {
                              "29=331.5,30=1420.25,31=1380,32=2100,33=1480,34=0.75,35=23456789,"
                              "36=0.000001,37=12.5,60=-7");
     return emulator::TokenState::ready(
-        0x1A2B3C4D, "Stend", {{kBoard, {{0x1001, record}, {0x2000, record}, {0x2001, record}}}});
+        kTokenId, "Stend", {{kBoard, {{0x1001, record}, {0x2000, record}, {0x2001, record}}}});
 }
 
 class Pictures {
@@ -99,13 +100,13 @@ bool takePictures(Pictures& pictures) {
                                     dialog.frameGeometry().united(popup.frameGeometry()));
             windowtest::closeWindow(dialog);
         });
-    form.showBoard(0, kBoard, false);
+    form.showBoard(0, kBoard, false, kTokenId);
     windowtest::ModalScript newBoard;
     newBoard.on("TForm2", [&](QWidget& window) {
         pictures.save("board_new", window);
         windowtest::closeWindow(window);
     });
-    form.showBoard(0, 0, true);
+    form.showBoard(0, 0, true, kTokenId);
     return board.finished() && newBoard.finished();
 }
 

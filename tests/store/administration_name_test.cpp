@@ -57,9 +57,8 @@ TEST(TokenName, WrittenInWindows1251AndReadBackInUtf8) {
         {"29 Cyrillic letters: 29 bytes on the token, 58 in UTF-8", longestUtf8, longest,
          longestUtf8, longestUtf8},
         {"empty name: a file of the header alone", "", "", "", ""},
-        {"255 bytes are stored; the rename dialog reads 29 of them, the list 59",
-         std::string(255, 'z'), std::string(255, 'z'), std::string(kMaxTokenNameBytes, 'z'),
-         std::string(59, 'z')},
+        {"255 bytes are stored; the rename dialog reads 30 of them, the list 59",
+         std::string(255, 'z'), std::string(255, 'z'), std::string(30, 'z'), std::string(59, 'z')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,9 +88,10 @@ TEST(TokenName, ReadingGivesWhatTheTokenHolds) {
     };
     const std::vector<Case> cases = {
         {"no name file", TokenState::ready(1), "<Unnamed>"},
-        {"45 bytes written by another program: the first 29",
-         TokenState::ready(2, std::string(40, 'a') + "\xC0\xC1\xC2\xC3\xC4"),
-         std::string(kMaxTokenNameBytes, 'a')},
+        {"45 bytes written by another program: the first 30",
+         TokenState::ready(2, std::string(40, 'a') + "\xC0\xC1\xC2\xC3\xC4"), std::string(30, 'a')},
+        {"30 bytes: all of them", TokenState::ready(4, std::string(29, 'b') + "\xDF"),
+         std::string(29, 'b') + "Я"},
         {"the byte Windows-1251 leaves undefined", TokenState::ready(3, "A\x98"), "A\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {

@@ -171,14 +171,19 @@ void expectFirstUnreadable(const admintest::Outcome<std::vector<std::string>>& r
     EXPECT_EQ(run.err, errors);
 }
 
-TEST(EnumerateTokens, TokenWhoseLockIsHeldIsUnreadable) {
+// A token another program holds is healthy: its entry says it is busy, not that it needs
+// formatting.
+TEST(EnumerateTokens, TokenWhoseLockIsHeldIsBusy) {
     rig::PluggedToken first(0, TokenState::ready(0x11, "first"));
     rig::PluggedToken second(1, TokenState::ready(0x22, "second"));
     locktest::LockHolderProcess holder(rig::readerName(0), locktest::LockHolderProcess::kForever);
     ASSERT_TRUE(holder.waitForLine("held", 5s));
 
-    expectFirstUnreadable(runCaptured([] { return EnumerateTokens(); }),
-                          {"ERROR: Ошибка токена: таймаут попытки блокировки"});
+    const auto run = runCaptured([] { return EnumerateTokens(); });
+
+    ASSERT_FALSE(run.error.has_value()) << run.error->message;
+    EXPECT_EQ(*run.value, (Lines{"токен занят другой программой", "0x00000022 second"}));
+    EXPECT_EQ(run.err, Lines{"ERROR: Ошибка токена: таймаут попытки блокировки"});
     EXPECT_TRUE(first.token().journal().empty());
 }
 

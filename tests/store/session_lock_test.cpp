@@ -91,8 +91,8 @@ TEST(SessionLock, SessionOfAnotherProcessFailsTheNextWithCode17AfterHalfASecond)
         static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(enumerationTime).count()));
     EXPECT_LE(enumerationTime, 1500ms);
-    EXPECT_EQ(entries, (std::vector<std::string>{"неопознанный токен - форматировать",
-                                                 "0x00C0FFEE <Unnamed>"}));
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"токен занят другой программой", "0x00C0FFEE <Unnamed>"}));
     EXPECT_TRUE(held.token().journal().empty());
 
     holder.kill();

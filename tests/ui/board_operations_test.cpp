@@ -114,7 +114,8 @@ TEST_F(WindowTest, AddBoardOpensTheSensorsWindowThenReloads) {
 // A failure that escapes the sensors window is shown and leaves the main window usable.
 class FailingSensorsWindow : public TForm1 {
   protected:
-    void showSensorsWindow(std::uint16_t, std::uint16_t, bool) override {
+    bool showSensorsWindow(std::uint16_t, std::optional<std::uint32_t>, std::uint16_t,
+                           bool) override {
         throw std::runtime_error("sensors window failed");
     }
 };
@@ -170,6 +171,28 @@ TEST_F(WindowTest, RenameWithNoToken) {
     EXPECT_TRUE(button("changeButton")->isEnabled());
 }
 
+// The slot remembered for the rename is gone after the refresh: nothing is selected, and the
+// token error box says that the token's boards cannot be read.
+TEST_F(WindowTest, RenameWhenTheTokenIsGoneAfterwards) {
+    plug(readyToken(0x41, "Первый", {{2, {}}}));
+    plug(readyToken(0x42, "Второй", {{9, {}}}));
+    openMainWindow();
+    chooseSlot(1);
+    ModalDriver driver;
+    driver.onNext([this](QWidget* dialog) {
+        pull(1);
+        dialog->close();
+    });
+    button("changeButton")->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, WindowTexts::kTokenError);
+    EXPECT_EQ(boxes.shown()[0].title, "Ошибка");
+    EXPECT_EQ(slotsList()->count(), 1);
+    EXPECT_EQ(slotsList()->currentIndex(), -1);
+    EXPECT_TRUE(boardEntries().isEmpty());
+    EXPECT_TRUE(button("changeButton")->isEnabled());
+}
+
 // Format: a token in slot 1 is formatted; a refresh shows as slot 0 selected again.
 struct FormatCase {
     const char* what;
@@ -181,6 +204,7 @@ struct FormatCase {
     QStringList boxTexts;  // after the warning
     bool refreshed;
     bool formatted;
+    bool userPinForeign = false;  // the program's user password is refused as well
 };
 
 TEST_F(WindowTest, Format) {
@@ -189,6 +213,12 @@ TEST_F(WindowTest, Format) {
     const auto typePin = [pin](QWidget* dialog) {
         typeText(dialog->findChild<QLineEdit*>("pinCode"), pin);
         dialog->findChild<QPushButton*>("okButton")->click();
+    };
+    // The identity line is read without a login, so a token that refuses the program's user
+    // password shows it too.
+    const auto typePinAfterIdentity = [typePin](QWidget* dialog) {
+        EXPECT_EQ(dialog->findChild<QLabel*>("slotInfo")->text(), "0x00000052 Второй");
+        typePin(dialog);
     };
     const FormatCase cases[] = {
         {"answered Cancel", false, false, false, {}, {}, {}, false, false},
@@ -203,6 +233,16 @@ TEST_F(WindowTest, Format) {
          true,
          false},
         {"refused, PIN typed", true, true, false, typePin, {"TForm5"}, {}, true, true},
+        {"both PINs foreign, PIN typed",
+         true,
+         true,
+         false,
+         typePinAfterIdentity,
+         {"TForm5"},
+         {},
+         true,
+         true,
+         true},
         {"logout after the format fails", true, false, true, {}, {}, {}, true, true},
     };
     for (const FormatCase& c : cases) {
@@ -210,6 +250,7 @@ TEST_F(WindowTest, Format) {
         plug(readyToken(0x51, "Первый", {}));
         TokenState state = readyToken(0x52, "Второй", {{4, {}}});
         if (c.refusesStoredCredentials) state.pins[emulator::kAdminPin].value = cp1251(pin);
+        if (c.userPinForeign) state.pins[emulator::kUserPin].value = cp1251("Чужой-2");
         emulator::VirtualToken& token = plug(std::move(state));
         if (c.logoutFails) failLogoutAfterFormat(token);
         openMainWindow();
@@ -242,6 +283,91 @@ TEST_F(WindowTest, Format) {
         }
         EXPECT_TRUE(button("formatButton")->isEnabled());
         TearDown();
+    }
+}
+
+// Every action that writes acts on the token the window shows, or on none: a token pulled out
+// (which moves the numbers of the tokens behind it) or another token put into the same reader
+// is found before anything is sent that changes a token, and the lists are rebuilt.
+struct SwapCase {
+    const char* action;
+    std::function<void(ModalDriver&)> act;
+};
+
+struct Situation {
+    const char* what;
+    int selected;  // the slot chosen before the tokens change
+    std::function<void()> change;
+    QStringList entriesAfter;
+};
+
+TEST_F(WindowTest, WriteActionsCheckTheTokenShown) {
+    const auto press = [this](const char* name) {
+        return [this, name](ModalDriver&) { button(name)->click(); };
+    };
+    const SwapCase actions[] = {
+        {"format", press("formatButton")},
+        {"delete board", press("del")},
+        {"rename",
+         [this](ModalDriver& driver) {
+             driver.onNext([](QWidget* dialog) {
+                 typeText(dialog->findChild<QLineEdit*>("nameEdit"), "X");
+                 dialog->findChild<QPushButton*>("okButton")->click();
+             });
+             button("changeButton")->click();
+         }},
+        {"add board",
+         [this](ModalDriver& driver) {
+             driver.onNext([](QWidget* window) {
+                 window->findChild<QLineEdit*>("board")->setText("12");
+                 window->findChild<QPushButton*>("Button1")->click();
+                 window->close();
+             });
+             button("add")->click();
+         }},
+    };
+    const Situation situations[] = {
+        {"the token shown pulled out, the next one moves up",
+         0,
+         [this] { pull(0); },
+         {"0x000000B2 Второй"}},
+        {"a token before the one shown pulled out", 1, [this] { pull(0); }, {"0x000000B2 Второй"}},
+        {"another token in the same reader",
+         0,
+         [this] {
+             swapIn(0, readyToken(0xC3, "Третий", {{3, {}}}));
+         },
+         {"0x000000C3 Третий", "0x000000B2 Второй"}},
+    };
+    for (const Situation& situation : situations) {
+        for (const SwapCase& action : actions) {
+            SCOPED_TRACE(std::string(situation.what) + ", " + action.action);
+            emulator::VirtualToken& first = plug(readyToken(0xA1, "Первый", {{3, {}}}));
+            emulator::VirtualToken& second = plug(readyToken(0xB2, "Второй", {{3, {}}}));
+            openMainWindow();
+            chooseSlot(situation.selected);
+            situation.change();
+            const TokenState firstBefore = first.state();
+            const TokenState secondBefore = second.state();
+            const TokenState presentBefore = token(0).state();
+            boxes.clear();
+            ModalDriver driver;
+            action.act(driver);
+
+            QStringList texts;
+            for (const Gui::ShownMessage& box : boxes.shown()) {
+                if (box.text != WindowTexts::kFormatWarning) texts << box.title + "|" + box.text;
+            }
+            EXPECT_EQ(texts, QStringList{"Ошибка|" + WindowTexts::kTokenListStale});
+            EXPECT_TRUE(first.state() == firstBefore);
+            EXPECT_TRUE(second.state() == secondBefore);
+            EXPECT_TRUE(token(0).state() == presentBefore);
+            QStringList entries;
+            for (int i = 0; i < slotsList()->count(); ++i) entries << slotsList()->itemText(i);
+            EXPECT_EQ(entries, situation.entriesAfter);
+            EXPECT_TRUE(button("formatButton")->isEnabled());
+            TearDown();
+        }
     }
 }
 

@@ -90,8 +90,17 @@ TEST_F(WindowTest, RenameDialog) {
         }
         if (dialog->isVisible()) dialog->close();
     };
+    // A name of 30 characters (written by other means) is shown whole; typing adds nothing.
+    const auto typeOneMore = [](QWidget* dialog) {
+        auto* nameEdit = dialog->findChild<QLineEdit*>("nameEdit");
+        nameEdit->end(false);
+        typeText(nameEdit, "Y");
+        EXPECT_EQ(nameEdit->text(), QString(30, 'n'));
+        dialog->close();
+    };
     const Case cases[] = {
         {"unnamed token", "", "<Unnamed>", [](QWidget* d) { d->close(); }, false, ""},
+        {"30 characters", QString(30, 'n'), QString(30, 'n'), typeOneMore, false, ""},
         {"empty name", "Old", "Old", typeAndPress(""), true, ""},
         {"Enter does not press Ok", "Old", "Old", typeAndEnter, false, "Old"},
     };
@@ -106,7 +115,7 @@ TEST_F(WindowTest, RenameDialog) {
             shown = window->findChild<QLineEdit*>("nameEdit")->text();
             c.act(window);
         });
-        dialog.showForSlot(0);
+        dialog.showForSlot(0, 0x61);
         EXPECT_EQ(shown, c.shown);
         const Bytes nameAfter = cp1251(c.nameAfter);
         EXPECT_EQ(
@@ -134,7 +143,7 @@ TEST_F(WindowTest, RenameDialogWriteRefused) {
                           !window->findChild<QPushButton*>("okButton")->isEnabled();
         window->close();
     });
-    dialog.showForSlot(0);
+    dialog.showForSlot(0, 0x61);
     EXPECT_TRUE(openAndDisabled);
     EXPECT_TRUE(boxes.shown().empty());
 }
@@ -171,7 +180,7 @@ TEST_F(WindowTest, PinDialogWrongThenRightPin) {
     });
     dialog.showForSlot(0);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "Неверный пин-код!");
+    EXPECT_EQ(boxes.shown()[0].text, "Неверный пин-код!\nОсталось попыток: 9");
     EXPECT_EQ(boxes.shown()[0].title, "Ошибка");
     EXPECT_TRUE(openAfterWrong);
     EXPECT_EQ(keptAfterWrong, "неверный");
@@ -193,7 +202,8 @@ TEST_F(WindowTest, PinDialogEmptyPin) {
     });
     dialog.showForSlot(0);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "Неверный пин-код!");
+    // The program's password, then the factory PIN: two tries gone.
+    EXPECT_EQ(boxes.shown()[0].text, "Неверный пин-код!\nОсталось попыток: 8");
     bool triedProgramPin = false;
     const Bytes programPin = cp1251(QString::fromLatin1(emulator::kProgramAdminPin));
     for (const emulator::JournalEntry& entry : token.journal()) {
@@ -205,6 +215,46 @@ TEST_F(WindowTest, PinDialogEmptyPin) {
     }
     EXPECT_TRUE(triedProgramPin);
     EXPECT_TRUE(token.exists({6}));
+}
+
+// The tries left come from the refusal already received (63Cx); other refusals tell none.
+TEST_F(WindowTest, PinDialogTellsTheTriesLeft) {
+    struct Case {
+        Bytes refusal;
+        QString text;
+    };
+    const Case cases[] = {
+        {{0x63, 0xC3}, "Неверный пин-код!\nОсталось попыток: 3"},
+        {{0x63, 0xC0}, "Неверный пин-код!\nОсталось попыток: 0"},
+        {{0x69, 0x83}, "Неверный пин-код!"},
+        {{0x69, 0x82}, "Неверный пин-код!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        emulator::VirtualToken& token = plug(tokenWithOwnAdminPin(0x74, "secret"));
+        token.rewriteAnswers([&c](const Bytes& command, const Bytes&) -> std::optional<Bytes> {
+            if (command.size() > 3 && command[1] == 0x20 && command[3] == 0x01) return c.refusal;
+            return std::nullopt;
+        });
+        TForm5 dialog;
+        ModalDriver driver;
+        int logins = 0;
+        driver.onNext([&](QWidget* window) {
+            token.clearJournal();
+            typeText(window->findChild<QLineEdit*>("pinCode"), "wrong");
+            window->findChild<QPushButton*>("okButton")->click();
+            for (const emulator::JournalEntry& entry : token.journal()) {
+                logins += entry.command.size() > 1 && entry.command[1] == 0x20;
+            }
+            window->close();
+        });
+        dialog.showForSlot(0);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, c.text);
+        EXPECT_EQ(logins, 1);  // no command to ask for the count
+        boxes.clear();
+        TearDown();
+    }
 }
 
 // Failures after the PIN was accepted keep the dialog open: one the dialog does not handle goes

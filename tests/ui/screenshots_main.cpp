@@ -33,10 +33,18 @@ void takeScreenshots(uitest::ScreenshotSession& shots) {
 
     TForm1 mainWindow;
     shots.window("main_window", mainWindow);
-    shots.modal("rename_dialog", [&] { TForm4(&mainWindow).showForSlot(0); });
+    shots.modal("rename_dialog", [&] { TForm4(&mainWindow).showForSlot(0, 0x1A2B3C4D); });
     shots.modal("pin_dialog", [&] { TForm5(&mainWindow).showForSlot(0); });
     shots.modal("format_warning", [] {
         Gui::showMessageBox(WindowTexts::kFormatWarning, QString(), Gui::Buttons::OkCancel);
+    });
+    shots.modal("token_swapped", [] {
+        Gui::showMessageBox(WindowTexts::kTokenListStale, WindowTexts::kErrorTitle,
+                            Gui::Buttons::Ok);
+    });
+    shots.modal("wrong_pin", [] {
+        Gui::showMessageBox(WindowTexts::wrongPinText(0x63C3), WindowTexts::kErrorTitle,
+                            Gui::Buttons::Ok);
     });
     shots.modal("token_error", [] {
         Gui::showMessageBox(WindowTexts::kTokenError, WindowTexts::kErrorTitle, Gui::Buttons::Ok);

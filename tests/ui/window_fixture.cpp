@@ -65,12 +65,21 @@ void WindowTest::SetUp() {
 void WindowTest::TearDown() {
     window_.reset();
     while (!tokens_.empty()) tokens_.pop_back();
+    swappedOut_.clear();
 }
 
 emulator::VirtualToken& WindowTest::plug(emulator::TokenState state) {
     const int reader = static_cast<int>(tokens_.size());
     tokens_.push_back(std::make_unique<rig::PluggedToken>(reader, std::move(state)));
     return tokens_.back()->token();
+}
+
+emulator::VirtualToken& WindowTest::swapIn(int reader, emulator::TokenState state) {
+    std::unique_ptr<rig::PluggedToken>& place = tokens_.at(static_cast<std::size_t>(reader));
+    place->pull();
+    swappedOut_.push_back(std::move(place));
+    place = std::make_unique<rig::PluggedToken>(reader, std::move(state));
+    return place->token();
 }
 
 TForm1& WindowTest::openMainWindow() {

@@ -47,6 +47,11 @@ class WindowTest : public ::testing::Test {
 
     // Plugs the token into the next free reader.
     emulator::VirtualToken& plug(emulator::TokenState state);
+    // Pulls the token out of its reader; it keeps its state for the checks.
+    void pull(int reader) { tokens_.at(reader)->pull(); }
+    // Puts another token into the reader in place of the one there, which is pulled out first
+    // and stays reachable through the reference the test holds.
+    emulator::VirtualToken& swapIn(int reader, emulator::TokenState state);
     emulator::VirtualToken& token(int number) { return tokens_.at(number)->token(); }
     TForm1& openMainWindow();
 
@@ -69,6 +74,7 @@ class WindowTest : public ::testing::Test {
 
   private:
     std::vector<std::unique_ptr<rig::PluggedToken>> tokens_;
+    std::vector<std::unique_ptr<rig::PluggedToken>> swappedOut_;
     std::unique_ptr<TForm1> window_;
 };
 

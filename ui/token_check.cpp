@@ -1,0 +1,15 @@
+#include "ui/token_check.h"
+
+#include "store/enumeration.h"
+#include "ui/message_box.h"
+
+namespace Gui {
+
+bool confirmShownToken(std::uint16_t tokenNumber, std::optional<std::uint32_t> shownId,
+                       const QString& message) {
+    if (shownId && TokenStillAt(tokenNumber, *shownId)) return true;
+    showMessageBox(message, QStringLiteral("Ошибка"), Buttons::Ok);
+    return false;
+}
+
+}  // namespace Gui
