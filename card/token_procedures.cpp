@@ -252,6 +252,14 @@ void storeName(const std::vector<std::uint8_t>& content, char* buffer, std::size
     storeText(content.data() + kNameOffset, length, buffer, bufferSize, false);
 }
 
+std::string nameOf(const std::vector<std::uint8_t>& content) {
+    checkNameHeader(content.data(), content.size());
+    const std::size_t length = content[4];
+    if (length > content.size() - kNameOffset) throw BadTokenNameFile{};
+    const auto text = content.begin() + kNameOffset;
+    return std::string(text, std::find(text, text + static_cast<std::ptrdiff_t>(length), 0));
+}
+
 void storePlaceholder(char* buffer, std::size_t bufferSize) {
     storeText(reinterpret_cast<const std::uint8_t*>(kUnnamedTokenName),
               sizeof kUnnamedTokenName - 1, buffer, bufferSize, true);
@@ -331,6 +339,18 @@ bool getTokenName(Card& card, char* buffer, std::size_t bufferSize, LONG* error,
                   std::uint16_t* statusWord) {
     return runLocked(card, error, statusWord,
                      [&](Steps& steps) { getNameSteps(steps, buffer, bufferSize); });
+}
+
+bool readTokenName(Card& card, std::optional<std::string>& name, LONG* error,
+                   std::uint16_t* statusWord) {
+    name.reset();
+    return runLocked(card, error, statusWord, [&](Steps& steps) {
+        try {
+            name = nameOf(readNameFile(steps));
+        } catch (const BadTokenNameFile&) {
+            name.reset();
+        }
+    });
 }
 
 bool setTokenName(Card& card, const char* name, LONG* error, std::uint16_t* statusWord) {

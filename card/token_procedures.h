@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "card/card.h"
 #include "card/exception.h"
@@ -31,6 +33,12 @@ inline constexpr char kUnnamedTokenName[] = "<Unnamed>";
 // kUnnamedTokenName when the token has no valid name file. bufferSize 0 writes nothing.
 bool getTokenName(Card& card, char* buffer, std::size_t bufferSize, LONG* error = nullptr,
                   std::uint16_t* statusWord = nullptr);
+
+// Reads the token's name (Windows-1251 bytes up to the first zero byte, at most 255) into
+// name; name stays empty (nullopt) when the token has no valid name file, so a token without
+// a name is told apart from one named "<Unnamed>".
+bool readTokenName(Card& card, std::optional<std::string>& name, LONG* error = nullptr,
+                   std::uint16_t* statusWord = nullptr);
 
 // Replaces the name file with one holding name (NUL-terminated, at most 255 bytes; a longer
 // name is refused with error SCARD_E_INVALID_PARAMETER and nothing sent). A file that is not

@@ -14,6 +14,7 @@
 #include "store/progress_lines.h"
 #include "store/session.h"
 #include "store/text_codec.h"
+#include "store/token_session.h"
 
 namespace {
 
@@ -107,6 +108,27 @@ std::string tokenName(const std::string& nameUtf8) {
     return *name;
 }
 
+// Replaces the name file; a refused write raises code 14 (status = the status word), one that
+// cannot be exchanged code 2.
+void writeName(Token::Card& card, const std::string& name) {
+    LONG error = SCARD_S_SUCCESS;
+    std::uint16_t statusWord = Token::kStatusOk;
+    bool written = false;
+    try {
+        written = Token::setTokenName(card, name.c_str(), &error, &statusWord);
+    } catch (const Token::Exception&) {
+        statusWord = 0;
+    }
+    if (written) return;
+    if (error != SCARD_S_SUCCESS) {
+        // As after any failed exchange the connection is closed first, so that ending the
+        // session does not try to log out of a token that cannot be reached.
+        card.disconnect(SCARD_LEAVE_CARD);
+        RaiseTokenError(failure::kCommunication);
+    }
+    RaiseTokenError(failure::kCreateFailed, static_cast<std::int16_t>(statusWord));
+}
+
 }  // namespace
 
 bool FormatToken(const char* pin, std::size_t pinLength, std::uint16_t tokenNumber) {
@@ -141,20 +163,34 @@ void WriteTokenName(const std::string& nameUtf8, std::uint16_t tokenNumber) {
 
     Token::Context context;
     CardGuard guard = OpenTokenSession(LoginKind::User, context, tokenNumber);
+    writeName(guard.card(), name);
+}
+
+std::optional<std::string> ReadStoredTokenName(TokenSession& session) {
+    session.forgetDirectory();
+    std::optional<std::string> name;
     LONG error = SCARD_S_SUCCESS;
     std::uint16_t statusWord = Token::kStatusOk;
-    bool written = false;
+    bool read = false;
     try {
-        written = Token::setTokenName(guard.card(), name.c_str(), &error, &statusWord);
+        read = Token::readTokenName(session.card(), name, &error, &statusWord);
     } catch (const Token::Exception&) {
-        statusWord = 0;
+        // A name file whose description cannot be read is no name file.
+        return std::nullopt;
     }
-    if (written) return;
-    if (error != SCARD_S_SUCCESS) {
-        // As after any failed exchange the connection is closed first, so that ending the
-        // session does not try to log out of a token that cannot be reached.
-        guard.card().disconnect(SCARD_LEAVE_CARD);
-        RaiseTokenError(failure::kCommunication);
+    if (!read) {
+        if (error != SCARD_S_SUCCESS) {
+            session.card().disconnect(SCARD_LEAVE_CARD);
+            RaiseTokenError(failure::kCommunication);
+        }
+        RaiseTokenError(failure::kReadFailed, static_cast<std::int16_t>(statusWord));
     }
-    RaiseTokenError(failure::kCreateFailed, static_cast<std::int16_t>(statusWord));
+    if (!name) return std::nullopt;
+    return Cp1251ToUtf8(*name);
+}
+
+void WriteTokenName(const std::string& nameUtf8, TokenSession& session) {
+    const std::string name = tokenName(nameUtf8);
+    session.forgetDirectory();
+    writeName(session.card(), name);
 }

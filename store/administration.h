@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The longest name the rename dialog lets the user type, in Windows-1251 bytes.
@@ -34,3 +35,13 @@ std::string ReadTokenName(std::uint16_t tokenNumber);
 // code 14. A name write the token refuses raises code 14 (status = the status word), one that
 // cannot be exchanged code 2.
 void WriteTokenName(const std::string& nameUtf8, std::uint16_t tokenNumber);
+
+class TokenSession;
+
+// Inside a session of several operations (store/token_session.h): the token's name in UTF-8,
+// none when the token has no name file (told apart from a name "<Unnamed>"). A name file that
+// cannot be read raises code 10, a failed exchange code 2.
+std::optional<std::string> ReadStoredTokenName(TokenSession& session);
+
+// WriteTokenName inside a session of several operations.
+void WriteTokenName(const std::string& nameUtf8, TokenSession& session);

@@ -44,6 +44,9 @@ inline constexpr StoreFailure kFreeSpaceUnreadable{
 inline constexpr StoreFailure kNameCharacters{
     20, "Ошибка токена: имя содержит символы, недопустимые для токена"};
 
+// A session opened for one token found another one at its number.
+inline constexpr StoreFailure kOtherToken{21, "Ошибка токена: под этим номером другой токен"};
+
 }  // namespace failure
 
 // Writes "ERROR: " + the failure's message to the error stream and raises rtError with its

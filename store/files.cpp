@@ -10,27 +10,16 @@
 #include "card/card.h"
 #include "card/context.h"
 #include "store/failures.h"
+#include "store/file_commands.h"
 #include "store/progress_lines.h"
 #include "store/session.h"
 
 namespace {
 
-// A SELECT carries at most 255 data bytes, two per FileId.
-constexpr std::size_t kMaxPathIds = 127;
+using namespace file_commands;
+
 // A token that keeps naming new entries cannot keep a listing going forever.
 constexpr std::size_t kMaxListedEntries = 4096;
-// Commands carry at most this many data bytes.
-constexpr std::size_t kPieceSize = 256;
-constexpr std::size_t kMaxFileSize = 0xFFFF;
-
-constexpr int kDirectoryProtection = 3;
-constexpr int kDataFileProtection = 1;
-
-// Refuses, before any session opens, a path the operation cannot work on: fewer FileIds than
-// it needs, or more than one SELECT can carry.
-void requirePathLength(const FilePath& path, std::size_t minimum, const StoreFailure& failure) {
-    if (path.count() < minimum || path.count() > kMaxPathIds) RaiseTokenError(failure);
-}
 
 // FileIds travel low byte first.
 void putFileId(std::uint8_t* out, FileId id) {
@@ -38,8 +27,17 @@ void putFileId(std::uint8_t* out, FileId id) {
     out[1] = static_cast<std::uint8_t>(id >> 8);
 }
 
-// SELECT of path from the root (P1 08), answering with the file description; the root itself
-// is selected by its FileId. The path holds at most kMaxPathIds FileIds.
+}  // namespace
+
+namespace file_commands {
+
+// A SELECT carries at most 255 data bytes, two per FileId.
+constexpr std::size_t kMaxPathIds = 127;
+
+void requirePathLength(const FilePath& path, std::size_t minimum, const StoreFailure& failure) {
+    if (path.count() < minimum || path.count() > kMaxPathIds) RaiseTokenError(failure);
+}
+
 std::unique_ptr<Token::SelectFileApdu> selectPath(const FilePath& path) {
     std::array<std::uint8_t, 2 * kMaxPathIds> bytes{};
     if (path.count() == 0) {
@@ -52,9 +50,8 @@ std::unique_ptr<Token::SelectFileApdu> selectPath(const FilePath& path) {
         0x08, 0x04, static_cast<std::uint8_t>(2 * path.count()), bytes.data(), 0});
 }
 
-// Whether a SELECT's answer describes a data file. Selecting a data file leaves its directory
-// current, so listing from there would list the file's neighbours instead of a directory.
-// An answer that cannot be read is not taken as one.
+// Selecting a data file leaves its directory current, so listing from there would list the
+// file's neighbours instead of a directory.
 bool namesDataFile(const Token::SelectFileApdu& selected) {
     try {
         return Token::FileInfo::fromSelectAnswer(selected).isDataFile();
@@ -67,13 +64,67 @@ bool select(const FilePath& path, Token::Card& card) {
     return SendApdu(*selectPath(path), card);
 }
 
-// Deletes the file or directory the last SELECT made current.
+std::unique_ptr<Token::SelectFileApdu> firstEntry() {
+    return std::make_unique<Token::SelectFileApdu>(Token::SelectParams{0x00, 0x04, 0, nullptr, 0});
+}
+
+std::unique_ptr<Token::SelectFileApdu> entryAfter(FileId id) {
+    std::uint8_t after[2];
+    putFileId(after, id);
+    return std::make_unique<Token::SelectFileApdu>(
+        Token::SelectParams{0x00, 0x06, sizeof after, after, 0});
+}
+
+bool selectParent(Token::Card& card) {
+    Token::SelectFileApdu parent(Token::SelectParams{0x03, 0x04, 0, nullptr, 0});
+    return SendApdu(parent, card);
+}
+
 bool deleteSelected(Token::Card& card) {
     Token::DeleteFileApdu remove;
     return SendApdu(remove, card);
 }
 
-}  // namespace
+bool createDirectory(FileId id, Token::Card& card) {
+    Token::CreateFileApdu create(Token::FileInfo(id, Token::AccessRules(kDirectoryProtection)));
+    return SendApdu(create, card);
+}
+
+bool createDataFile(FileId id, std::size_t size, Token::Card& card) {
+    Token::CreateFileApdu create(Token::FileInfo(id, Token::AccessRules(kDataFileProtection),
+                                                 static_cast<std::uint16_t>(size)));
+    return SendApdu(create, card);
+}
+
+void writeCurrentFile(const std::uint8_t* data, std::size_t length, Token::Card& card) {
+    for (std::size_t offset = 0; offset < length;) {
+        const std::size_t piece = std::min(length - offset, kPieceSize);
+        // Length 0 carries 256 bytes.
+        Token::UpdateBinaryApdu update(static_cast<std::uint16_t>(offset), data + offset,
+                                       static_cast<std::uint8_t>(piece));
+        if (!SendApdu(update, card)) RaiseTokenError(failure::kWriteFailed);
+        offset += piece;
+    }
+}
+
+std::size_t readCurrentFile(std::uint8_t* buffer, std::size_t wanted, Token::Card& card) {
+    std::size_t offset = 0;
+    while (offset < wanted) {
+        const std::size_t piece = std::min(wanted - offset, kPieceSize);
+        // Le 0 asks for 256 bytes.
+        Token::ReadBinaryApdu read(static_cast<std::uint16_t>(offset),
+                                   static_cast<std::uint8_t>(piece));
+        if (!SendApdu(read, card)) RaiseTokenError(failure::kReadFailed);
+        // A token that answers more than was asked must not write past the piece.
+        const std::size_t received = std::min<std::size_t>(read.responseLength(), piece);
+        if (received == 0) break;
+        std::memcpy(buffer + offset, read.responseData(), received);
+        offset += received;
+    }
+    return offset;
+}
+
+}  // namespace file_commands
 
 FilePath FilePath::parent() const {
     if (ids_.empty()) return {};
@@ -92,8 +143,7 @@ std::vector<FileId> ListDirectory(const FilePath& path, std::uint16_t tokenNumbe
     if (namesDataFile(*directory)) RaiseTokenError(failure::kNoWorkingDirectory, 1);
 
     std::vector<FileId> ids;
-    auto step =
-        std::make_unique<Token::SelectFileApdu>(Token::SelectParams{0x00, 0x04, 0, nullptr, 0});
+    auto step = firstEntry();
     while (ids.size() < kMaxListedEntries && SendApdu(*step, card)) {
         Token::FileInfo entry;
         try {
@@ -103,15 +153,9 @@ std::vector<FileId> ListDirectory(const FilePath& path, std::uint16_t tokenNumbe
             break;
         }
         ids.push_back(entry.fileId);
-        if (!entry.isDataFile()) {
-            // Selecting a directory entered it; go back to the listed directory.
-            Token::SelectFileApdu parent(Token::SelectParams{0x03, 0x04, 0, nullptr, 0});
-            SendApdu(parent, card);
-        }
-        std::uint8_t after[2];
-        putFileId(after, entry.fileId);
-        step = std::make_unique<Token::SelectFileApdu>(
-            Token::SelectParams{0x00, 0x06, sizeof after, after, 0});
+        // Selecting a directory entered it; go back to the listed directory.
+        if (!entry.isDataFile()) selectParent(card);
+        step = entryAfter(entry.fileId);
     }
     return ids;
 }
@@ -128,9 +172,7 @@ bool MakeDirectory(const FilePath& path, std::uint16_t tokenNumber) {
     if (!select(path.parent(), card)) {
         RaiseTokenError(failure::kNoWorkingDirectory);
     }
-    Token::CreateFileApdu create(
-        Token::FileInfo(path.last(), Token::AccessRules(kDirectoryProtection)));
-    if (!SendApdu(create, card)) RaiseTokenError(failure::kCreateFailed);
+    if (!createDirectory(path.last(), card)) RaiseTokenError(failure::kCreateFailed);
     LogProgress(progress::kCreated);
     return true;
 }
@@ -154,21 +196,7 @@ std::size_t ReadDataFile(const FilePath& path, std::uint8_t* buffer, std::size_t
     }
     if (!file.isDataFile()) RaiseTokenError(failure::kDataFileNotFound, 1);
 
-    const std::size_t wanted = std::min<std::size_t>(capacity, file.size);
-    std::size_t offset = 0;
-    while (offset < wanted) {
-        const std::size_t piece = std::min(wanted - offset, kPieceSize);
-        // Le 0 asks for 256 bytes.
-        Token::ReadBinaryApdu read(static_cast<std::uint16_t>(offset),
-                                   static_cast<std::uint8_t>(piece));
-        if (!SendApdu(read, card)) RaiseTokenError(failure::kReadFailed);
-        // A token that answers more than was asked must not write past the piece.
-        const std::size_t received = std::min<std::size_t>(read.responseLength(), piece);
-        if (received == 0) break;
-        std::memcpy(buffer + offset, read.responseData(), received);
-        offset += received;
-    }
-    return offset;
+    return readCurrentFile(buffer, std::min<std::size_t>(capacity, file.size), card);
 }
 
 bool WriteDataFile(const FilePath& path, const std::uint8_t* data, std::size_t length,
@@ -190,19 +218,9 @@ bool WriteDataFile(const FilePath& path, const std::uint8_t* data, std::size_t l
         RaiseTokenError(failure::kNoWorkingDirectory);
     }
     LogProgress(progress::kFolderSelected);
-    Token::CreateFileApdu create(Token::FileInfo(
-        path.last(), Token::AccessRules(kDataFileProtection), static_cast<std::uint16_t>(length)));
-    if (!SendApdu(create, card)) RaiseTokenError(failure::kCreateFailed);
+    if (!createDataFile(path.last(), length, card)) RaiseTokenError(failure::kCreateFailed);
     LogProgress(progress::kCreated);
-
-    for (std::size_t offset = 0; offset < length;) {
-        const std::size_t piece = std::min(length - offset, kPieceSize);
-        // Length 0 carries 256 bytes.
-        Token::UpdateBinaryApdu update(static_cast<std::uint16_t>(offset), data + offset,
-                                       static_cast<std::uint8_t>(piece));
-        if (!SendApdu(update, card)) RaiseTokenError(failure::kWriteFailed);
-        offset += piece;
-    }
+    writeCurrentFile(data, length, card);
     return true;
 }
 
