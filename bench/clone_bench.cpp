@@ -57,20 +57,20 @@ Half readSource(const std::string& backup, const CommandOutput& output) {
     rig::PluggedToken source(0, CloneSourceState());
     source.token().clearJournal();
     const Clock::time_point start = Clock::now();
-    expectOk(RunBackup(0, backup, true, output), "backup");
+    expectOk(RunBackup("0", backup, true, false, output), "backup");
     return {millisecondsSince(start), {source.token().journal()}};
 }
 
 Half writeDestinations(const std::string& backup, const CommandOutput& output) {
     std::vector<std::unique_ptr<rig::PluggedToken>> tokens;
-    std::vector<std::uint16_t> numbers;
+    std::vector<std::string> numbers;
     for (int k = 0; k < kBenchDestinations; ++k) {
         tokens.push_back(std::make_unique<rig::PluggedToken>(k, CloneDestinationState(k)));
         tokens.back()->token().clearJournal();
-        numbers.push_back(static_cast<std::uint16_t>(k));
+        numbers.push_back(std::to_string(k));
     }
     const Clock::time_point start = Clock::now();
-    expectOk(RunClone(backup, numbers, false, output), "clone");
+    expectOk(RunClone(backup, numbers, RestoreRequest{}, output), "clone");
     Half half{millisecondsSince(start), {}};
     for (const auto& token : tokens) half.journals.push_back(token->token().journal());
     return half;

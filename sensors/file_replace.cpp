@@ -68,7 +68,8 @@ void SyncDirectory(const std::filesystem::path& directory) {
 }  // namespace
 
 FileContents ReadWholeFile(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: opening a FIFO would otherwise wait for a writer; it is refused below.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) {
         return {errno == ENOENT ? FileReadStatus::Missing : FileReadStatus::Failed, {}};
     }

@@ -20,7 +20,8 @@ struct FileContents {
 inline constexpr std::size_t kMaxParameterFileSize = 16 * 1024 * 1024;
 
 // Reads a regular file of at most kMaxParameterFileSize bytes. Missing when nothing is at path;
-// Failed for anything else that is not read (a directory, no permission, too large).
+// Failed for anything else that is not read (a directory, a FIFO or device, which are never
+// waited on, no permission, too large).
 FileContents ReadWholeFile(const std::string& path);
 
 // Replaces the file at path by contents, or creates it. A symbolic link is followed, and the

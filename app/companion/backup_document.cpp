@@ -1,5 +1,6 @@
 #include "app/companion/backup_document.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,18 @@ std::uint32_t bitsOf(float value) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
+}
+
+constexpr char kUnnamedPlaceholder[] = "<Unnamed>";
+
+std::string hexText(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    char pair[3];
+    for (std::uint8_t byte : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X", byte);
+        text += pair;
+    }
+    return text;
 }
 
 std::string hexBits(std::uint32_t bits) {
@@ -68,10 +81,13 @@ class DocumentReader {
                  "\")");
         }
         const Json& version = member(document, "version");
-        if (integerOf(version) != kBackupVersion) {
+        const std::optional<std::int64_t> number = integerOf(version);
+        if (number != kBackupVersion && number != kFirstBackupVersion) {
             fail("backup version " + version.dump() + " is not supported (only " +
-                 std::to_string(kBackupVersion) + ")");
+                 std::to_string(kFirstBackupVersion) + " and " + std::to_string(kBackupVersion) +
+                 ")");
         }
+        version_ = static_cast<int>(*number);
         TokenImage image;
         if (const auto id = document.find("tokenId"); id != document.end()) {
             image.tokenId = tokenId(*id);
@@ -117,8 +133,11 @@ class DocumentReader {
         return id;
     }
 
-    std::string tokenName(const Json& name) const {
+    std::optional<std::string> tokenName(const Json& name) const {
+        if (name.is_null() && version_ >= kBackupVersion) return std::nullopt;
         if (!name.is_string()) fail("\"name\" is not a text");
+        // The first version wrote the token list's placeholder for a token without a name.
+        if (version_ == kFirstBackupVersion && name == kUnnamedPlaceholder) return std::nullopt;
         const std::optional<std::string> bytes = Utf8ToCp1251(name.get<std::string>());
         if (!bytes || bytes->find('\0') != std::string::npos) {
             fail("the token name has characters a token cannot hold");
@@ -134,7 +153,8 @@ class DocumentReader {
         if (!board.is_object()) fail("a board is not a JSON object");
         const Json& number = member(board, "number");
         const std::optional<std::int64_t> value = integerOf(number);
-        if (!value || *value < 0 || *value > 0xFFFF || !IsBoardEntry(static_cast<FileId>(*value))) {
+        if (!value || *value < 0 || *value > 0xFFFF ||
+            !IsBoardNumber(static_cast<FileId>(*value))) {
             fail("board number " + number.dump() + " is not a board number");
         }
         BoardImage image{static_cast<FileId>(*value), {}};
@@ -162,14 +182,55 @@ class DocumentReader {
             fail("the sensor has " + std::to_string(parameters.size()) + " parameters instead of " +
                  std::to_string(SensorRecord::kWordCount));
         }
-        SensorImage image{*id, {}};
+        SensorImage image{*id, {}, SensorRecord::kByteCount, {}};
         for (int word = 0; word < SensorRecord::kWordCount; ++word) {
             word_ = word;
             image.record.setWordBits(
                 word, wordBits(member(parameters, std::to_string(word).c_str()), KindOfWord(word)));
         }
         word_ = -1;
+        if (version_ >= kBackupVersion) readSize(sensor, image);
         return image;
+    }
+
+    // The file's size; a shorter file's record is zero past its end, a longer one's bytes
+    // past the record are its "tail" in hexadecimal.
+    void readSize(const Json& sensor, SensorImage& image) const {
+        const std::optional<std::int64_t> size = integerOf(member(sensor, "size"));
+        if (!size || *size < 0 || *size > 0xFFFF) fail("\"size\" is not a file size (0 to 65535)");
+        image.size = static_cast<std::uint16_t>(*size);
+        const SensorRecord::Bytes& bytes = image.record.bytes();
+        if (std::any_of(bytes.begin() + std::min<std::ptrdiff_t>(*size, SensorRecord::kByteCount),
+                        bytes.end(), [](std::uint8_t byte) { return byte != 0; })) {
+            fail("parameters past the file's size of " + std::to_string(*size) +
+                 " bytes are not 0");
+        }
+        const std::size_t tailSize =
+            image.size > SensorRecord::kByteCount ? image.size - SensorRecord::kByteCount : 0;
+        const auto tail = sensor.find("tail");
+        if (tailSize == 0) {
+            if (tail != sensor.end()) fail("\"tail\" given for a file of at most 340 bytes");
+            return;
+        }
+        if (tail == sensor.end()) fail("\"tail\" is missing for a file of more than 340 bytes");
+        const std::optional<std::vector<std::uint8_t>> tailBytes = hexBytes(*tail);
+        if (!tailBytes || tailBytes->size() != tailSize) {
+            fail("\"tail\" is not " + std::to_string(tailSize) + " bytes in hexadecimal");
+        }
+        image.tail = *tailBytes;
+    }
+
+    static std::optional<std::vector<std::uint8_t>> hexBytes(const Json& text) {
+        if (!text.is_string()) return {};
+        const std::string& value = text.get_ref<const std::string&>();
+        if (value.size() % 2 != 0) return {};
+        std::vector<std::uint8_t> bytes(value.size() / 2);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const char* start = value.data() + 2 * i;
+            const auto [end, error] = std::from_chars(start, start + 2, bytes[i], 16);
+            if (error != std::errc() || end != start + 2) return {};
+        }
+        return bytes;
     }
 
     static std::optional<SensorId> sensorId(const Json& text) {
@@ -214,6 +275,7 @@ class DocumentReader {
     std::string source_;
     TokenPlace place_;
     int word_ = -1;
+    int version_ = kBackupVersion;
 };
 
 }  // namespace
@@ -248,13 +310,15 @@ Json BackupToJson(const TokenImage& image) {
     document["format"] = kBackupFormat;
     document["version"] = kBackupVersion;
     if (image.tokenId) document["tokenId"] = TokenIdText(*image.tokenId);
-    document["name"] = image.name;
+    document["name"] = image.name ? Json(*image.name) : Json(nullptr);
     Json boards = Json::array();
     for (const BoardImage& board : image.boards) {
         Json sensors = Json::array();
         for (const SensorImage& sensor : board.sensors) {
-            sensors.push_back(
-                {{"id", SensorIdText(sensor.id)}, {"parameters", ParametersToJson(sensor.record)}});
+            Json entry = {{"id", SensorIdText(sensor.id)}, {"size", sensor.size}};
+            if (!sensor.tail.empty()) entry["tail"] = hexText(sensor.tail);
+            entry["parameters"] = ParametersToJson(sensor.record);
+            sensors.push_back(std::move(entry));
         }
         boards.push_back({{"number", board.number}, {"sensors", std::move(sensors)}});
     }

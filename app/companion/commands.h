@@ -19,8 +19,9 @@ struct CommandOutput {
 
 ExitStatus RunList(bool json, const CommandOutput& output);
 
+// A token argument is its number as list shows it ("0") or its ID ("0x1A2B3C4D").
 struct ShowOptions {
-    std::uint16_t token = 0;
+    std::string token;
     std::optional<std::uint16_t> board;
     std::optional<std::uint16_t> sensor;  // needs board; implies parameters
     bool parameters = false;
@@ -28,16 +29,24 @@ struct ShowOptions {
 };
 ExitStatus RunShow(const ShowOptions& options, const CommandOutput& output);
 
-ExitStatus RunBackup(std::uint16_t token, const std::string& file, bool force,
+ExitStatus RunBackup(const std::string& token, const std::string& file, bool force, bool json,
                      const CommandOutput& output);
-ExitStatus RunRestore(const std::string& file, std::uint16_t token, bool replace,
-                      const CommandOutput& output);
 
-// source: a token number or a backup file.
-ExitStatus RunClone(const std::string& source, const std::vector<std::uint16_t>& destinations,
-                    bool replace, const CommandOutput& output);
+// How restore and clone change a token.
+struct RestoreRequest {
+    bool replace = false;  // delete what the backup lacks
+    bool yes = false;      // delete without asking
+    bool dryRun = false;   // only say what would be done
+    bool json = false;
+};
+ExitStatus RunRestore(const std::string& file, const std::string& token,
+                      const RestoreRequest& request, const CommandOutput& output);
 
-// a and b: token numbers or backup files.
+// source: a token or a backup file.
+ExitStatus RunClone(const std::string& source, const std::vector<std::string>& destinations,
+                    const RestoreRequest& request, const CommandOutput& output);
+
+// a and b: tokens or backup files.
 ExitStatus RunDiff(const std::string& a, const std::string& b, bool json,
                    const CommandOutput& output);
 
@@ -50,11 +59,11 @@ struct ReportOptions {
 ExitStatus RunReport(const ReportOptions& options, const CommandOutput& output);
 
 struct SensorAddress {
-    std::uint16_t token = 0;
+    std::string token;
     std::uint16_t board = 0;
     std::uint16_t sensor = 0;
 };
 ExitStatus RunExportIni(const SensorAddress& sensor, const std::string& file,
                         const CommandOutput& output);
-ExitStatus RunImportIni(const std::string& file, const SensorAddress& sensor,
+ExitStatus RunImportIni(const std::string& file, const SensorAddress& sensor, bool json,
                         const CommandOutput& output);

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "app/companion/store_call.h"
 #include "store/enumeration.h"
+#include "store/failures.h"
 
 std::string SensorIdText(std::uint16_t id) {
     char text[8];
@@ -30,3 +32,23 @@ std::string DescribePlace(const TokenPlace& place) {
 CompanionError::CompanionError(ExitStatus status, const TokenPlace& place, const std::string& what)
     : CompanionError(status,
                      DescribePlace(place).empty() ? what : DescribePlace(place) + ": " + what) {}
+
+std::string AdviceFor(std::int16_t code) {
+    switch (code) {
+        case failure::kCommunication.code:
+            return "token removed during the operation; insert it and run the command again";
+        case failure::kNoResourceManager.code:
+            return "the PC/SC service is not running (start pcscd)";
+        case failure::kNoReaderList.code:
+            return "the readers cannot be listed; is the PC/SC service (pcscd) running?";
+        case failure::kNoSuchToken.code:
+        case failure::kNoTokenPresent.code:
+            return "no such token; 'zkv-tokenctl list' shows the tokens present";
+        case failure::kLoginRefused.code:
+            return "not formatted by this program (format it in the windows program first)";
+        case failure::kLockTimeout.code:
+            return "the token is in use by another program; run the command again when it is done";
+        default:
+            return {};
+    }
+}

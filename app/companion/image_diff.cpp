@@ -33,6 +33,17 @@ void compareRecords(FileId board, SensorId sensor, const SensorRecord& a, const 
     }
 }
 
+void compareFiles(FileId board, const SensorImage& a, const SensorImage& b,
+                  std::vector<ImageDifference>& differences) {
+    if (a.size != b.size) {
+        differences.push_back({ImageDifference::Kind::Size, board, a.id, -1, 0,
+                               std::to_string(a.size), std::to_string(b.size)});
+    } else if (a.tail != b.tail) {
+        differences.push_back({ImageDifference::Kind::Tail, board, a.id, -1, 0, {}, {}});
+    }
+    compareRecords(board, a.id, a.record, b.record, differences);
+}
+
 void compareBoards(const BoardImage& a, const BoardImage& b,
                    std::vector<ImageDifference>& differences) {
     for (const SensorImage& sensor : a.sensors) {
@@ -41,7 +52,7 @@ void compareBoards(const BoardImage& a, const BoardImage& b,
             differences.push_back(
                 {ImageDifference::Kind::Sensor, a.number, sensor.id, -1, 'a', {}, {}});
         } else {
-            compareRecords(a.number, sensor.id, sensor.record, other->record, differences);
+            compareFiles(a.number, sensor, *other, differences);
         }
     }
     for (const SensorImage& sensor : b.sensors) {
@@ -52,12 +63,20 @@ void compareBoards(const BoardImage& a, const BoardImage& b,
     }
 }
 
+std::string nameText(const std::string& name, bool none) {
+    return none ? "no name" : "\"" + name + "\"";
+}
+
 }  // namespace
 
 std::vector<ImageDifference> CompareImages(const TokenImage& a, const TokenImage& b) {
     std::vector<ImageDifference> differences;
     if (a.name != b.name) {
-        differences.push_back({ImageDifference::Kind::Name, 0, 0, -1, 0, a.name, b.name});
+        ImageDifference name{ImageDifference::Kind::Name, 0,  0, -1, 0, a.name.value_or(""),
+                             b.name.value_or(""),         {}, {}};
+        name.noNameA = !a.name;
+        name.noNameB = !b.name;
+        differences.push_back(std::move(name));
     }
     for (const BoardImage& board : a.boards) {
         const BoardImage* other = b.findBoard(board.number);
@@ -80,7 +99,14 @@ std::string DescribeDifference(const ImageDifference& difference, const std::str
     const std::string onlyIn = "only in " + (difference.onlyIn == 'a' ? labelA : labelB);
     switch (difference.kind) {
         case ImageDifference::Kind::Name:
-            return "name: \"" + difference.a + "\" -> \"" + difference.b + "\"";
+            return "name: " + nameText(difference.a, difference.noNameA) + " -> " +
+                   nameText(difference.b, difference.noNameB);
+        case ImageDifference::Kind::Size:
+            return DescribePlace({{}, {}, difference.board, difference.sensor}) + ": file size " +
+                   difference.a + " -> " + difference.b + " bytes";
+        case ImageDifference::Kind::Tail:
+            return DescribePlace({{}, {}, difference.board, difference.sensor}) +
+                   ": the bytes past the record differ";
         case ImageDifference::Kind::Board:
             return "board " + std::to_string(difference.board) + ": " + onlyIn;
         case ImageDifference::Kind::Sensor:
@@ -100,6 +126,12 @@ Json DifferenceToJson(const ImageDifference& difference) {
     switch (difference.kind) {
         case ImageDifference::Kind::Name:
             entry["what"] = "name";
+            break;
+        case ImageDifference::Kind::Size:
+        case ImageDifference::Kind::Tail:
+            entry["what"] = difference.kind == ImageDifference::Kind::Size ? "size" : "tail";
+            entry["board"] = difference.board;
+            entry["sensor"] = SensorIdText(difference.sensor);
             break;
         case ImageDifference::Kind::Board:
             entry["what"] = "board";
@@ -121,9 +153,9 @@ Json DifferenceToJson(const ImageDifference& difference) {
     }
     if (difference.onlyIn != 0) {
         entry["onlyIn"] = std::string(1, difference.onlyIn);
-    } else {
-        entry["a"] = difference.a;
-        entry["b"] = difference.b;
+    } else if (difference.kind != ImageDifference::Kind::Tail) {
+        entry["a"] = difference.noNameA ? Json(nullptr) : Json(difference.a);
+        entry["b"] = difference.noNameB ? Json(nullptr) : Json(difference.b);
     }
     return entry;
 }

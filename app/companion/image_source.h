@@ -1,22 +1,16 @@
 #pragma once
 
-// A token image named on the command line: a token number or a backup file.
+// A token image named on the command line: a token (number or ID) or a backup file.
 
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include "app/companion/progress_line.h"
 #include "app/companion/token_image.h"
 
-// The token number the argument names: decimal digits only, at most 65535. Anything else is
-// a file name.
-std::optional<std::uint16_t> TokenNumberOf(const std::string& argument);
-
 struct NamedImage {
     TokenImage image;
-    std::string label;  // "token 0" or the file name
+    std::string label;  // "token 0", "token 0x1A2B3C4D" or the file name
 };
 
-// Reads the token or loads the backup file. Throws CompanionError.
+// Reads the token or loads the backup file ("-": standard input). Throws CompanionError.
 NamedImage LoadImage(const std::string& argument, ProgressLine& progress);

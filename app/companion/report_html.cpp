@@ -3,7 +3,6 @@
 #include "app/companion/companion_error.h"
 #include "app/companion/report_html_parts.h"
 #include "app/companion/report_values.h"
-#include "card/token_procedures.h"
 #include "store/enumeration.h"
 
 namespace reporthtml {
@@ -82,15 +81,11 @@ QString factRow(const QString& title, const QString& value) {
     return QStringLiteral("<tr><th width=\"30%\">%1</th><td>%2</td></tr>\n").arg(title, value);
 }
 
-bool unnamed(const std::string& name) {
-    return name.empty() || name == Token::kUnnamedTokenName;
+QString plainName(const std::optional<std::string>& name) {
+    return !name || name->empty() ? QStringLiteral("(нет имени)") : QString::fromStdString(*name);
 }
 
-QString plainName(const std::string& name) {
-    return unnamed(name) ? QStringLiteral("(нет имени)") : QString::fromStdString(name);
-}
-
-QString nameText(const std::string& name) {
+QString nameText(const std::optional<std::string>& name) {
     return text(plainName(name));
 }
 
@@ -115,8 +110,8 @@ QString subjectTitle(const ReportSubject& subject) {
     if (subject.image.tokenId) {
         title += QStringLiteral(" ") + QString::fromStdString(TokenIdText(*subject.image.tokenId));
     }
-    if (!unnamed(subject.image.name)) {
-        title += QStringLiteral(" «%1»").arg(QString::fromStdString(subject.image.name));
+    if (subject.image.name && !subject.image.name->empty()) {
+        title += QStringLiteral(" «%1»").arg(QString::fromStdString(*subject.image.name));
     }
     return title;
 }

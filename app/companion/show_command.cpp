@@ -6,69 +6,36 @@
 #include "app/companion/backup_document.h"
 #include "app/companion/commands.h"
 #include "app/companion/parameter_text.h"
-#include "app/companion/store_call.h"
 #include "app/companion/token_reader.h"
-#include "store/administration.h"
 #include "store/enumeration.h"
 
 namespace {
 
-struct ShownSensor {
-    SensorId id = 0;
-    std::optional<SensorRecord> record;
-};
-
-struct ShownBoard {
-    FileId number = 0;
-    std::vector<ShownSensor> sensors;
-};
-
-struct ShownToken {
-    std::string name;
-    std::uint32_t freeMemory = 0;
-    std::vector<ShownBoard> boards;
-};
-
-ShownToken readShown(TokenRef& token, const ShowOptions& options) {
-    ShownToken shown;
-    shown.name = token.onToken([&token] {
-        return StoreCall(token.place(), "cannot read the token's name",
-                         [&token] { return ReadTokenName(token.number()); });
-    });
-    shown.freeMemory = token.onToken([&token] {
-        return StoreCall(token.place(), "cannot read the free memory",
-                         [&token] { return ReadTokenFreeSpace(token.number()); });
-    });
-    std::vector<FileId> boards = token.onToken([&token] { return ListBoards(token); });
-    if (options.board) {
-        if (std::find(boards.begin(), boards.end(), *options.board) == boards.end()) {
-            throw CompanionError(ExitStatus::Token, token.place(*options.board),
-                                 "no such board on the token");
-        }
-        boards = {*options.board};
+// The part of the token image that is shown: one board, one sensor, or all of it.
+TokenImage selectShown(const TokenRef& token, TokenImage image, const ShowOptions& options) {
+    if (!options.board) return image;
+    const BoardImage* board = image.findBoard(*options.board);
+    if (board == nullptr) {
+        throw CompanionError(ExitStatus::Token, token.place(*options.board),
+                             "no such board on the token");
     }
-    for (FileId board : boards) {
-        ShownBoard shownBoard{board, {}};
-        const std::vector<SensorId> sensors =
-            token.onToken([&] { return ListSensors(token, board); });
-        for (SensorId sensor : sensors) {
-            if (options.sensor && sensor != *options.sensor) continue;
-            shownBoard.sensors.push_back({sensor, {}});
-        }
-        if (options.sensor && shownBoard.sensors.empty()) {
-            throw CompanionError(ExitStatus::Token, token.place(board, *options.sensor),
+    BoardImage shown = *board;
+    if (options.sensor) {
+        const SensorImage* sensor = FindSensor(shown, *options.sensor);
+        if (sensor == nullptr) {
+            throw CompanionError(ExitStatus::Token, token.place(*options.board, *options.sensor),
                                  "no such sensor on the board");
         }
-        if (options.parameters || options.sensor) {
-            token.onToken([&] {
-                for (ShownSensor& sensor : shownBoard.sensors) {
-                    sensor.record = RecordOfFile(ReadSensorFile(token, board, sensor.id));
-                }
-            });
-        }
-        shown.boards.push_back(std::move(shownBoard));
+        shown.sensors = {*sensor};
     }
-    return shown;
+    image.boards = {shown};
+    return image;
+}
+
+std::string rootEntryText(FileId id) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", id);
+    return text;
 }
 
 Json parametersWithText(const SensorRecord& record) {
@@ -79,21 +46,27 @@ Json parametersWithText(const SensorRecord& record) {
     return parameters;
 }
 
-Json shownToJson(const TokenRef& token, const ShownToken& shown) {
+Json shownToJson(const TokenRef& token, const TokenImage& shown, bool parameters) {
     Json boards = Json::array();
-    for (const ShownBoard& board : shown.boards) {
+    for (const BoardImage& board : shown.boards) {
         Json sensors = Json::array();
-        for (const ShownSensor& sensor : board.sensors) {
-            Json entry = {{"id", SensorIdText(sensor.id)}, {"sensor", SensorListLine(sensor.id)}};
-            if (sensor.record) entry["parameters"] = parametersWithText(*sensor.record);
+        for (const SensorImage& sensor : board.sensors) {
+            Json entry = {{"id", SensorIdText(sensor.id)},
+                          {"sensor", SensorListLine(sensor.id)},
+                          {"size", sensor.size}};
+            if (parameters) entry["parameters"] = parametersWithText(sensor.record);
             sensors.push_back(std::move(entry));
         }
         boards.push_back({{"number", board.number}, {"sensors", std::move(sensors)}});
     }
+    Json others = Json::array();
+    for (FileId id : shown.otherRootEntries) others.push_back(rootEntryText(id));
     return {{"number", token.number()},
             {"id", TokenIdText(token.id())},
-            {"name", shown.name},
-            {"freeMemory", shown.freeMemory},
+            {"name", shown.name ? Json(*shown.name) : Json(nullptr)},
+            {"freeMemory", shown.freeMemory.value_or(0)},
+            {"moistureTables", shown.moistureTables},
+            {"otherRootEntries", std::move(others)},
             {"boards", std::move(boards)}};
 }
 
@@ -104,16 +77,28 @@ void printParameters(std::FILE* out, const SensorRecord& record) {
     }
 }
 
-void printShown(std::FILE* out, const TokenRef& token, const ShownToken& shown) {
+void printShown(std::FILE* out, const TokenRef& token, const TokenImage& shown, bool parameters) {
     std::fprintf(out, "token %u  %s  %s  %u bytes free\n", token.number(),
-                 TokenIdText(token.id()).c_str(), shown.name.c_str(), shown.freeMemory);
-    for (const ShownBoard& board : shown.boards) {
+                 TokenIdText(token.id()).c_str(), shown.name ? shown.name->c_str() : "(no name)",
+                 shown.freeMemory.value_or(0));
+    if (shown.moistureTables) std::fputs("moisture-meter tables present\n", out);
+    if (!shown.otherRootEntries.empty()) {
+        std::string entries;
+        for (FileId id : shown.otherRootEntries) entries += " " + rootEntryText(id);
+        std::fprintf(out, "other entries in the root (not boards, left alone):%s\n",
+                     entries.c_str());
+    }
+    for (const BoardImage& board : shown.boards) {
         std::fprintf(out, "board %u: %zu sensor%s\n", board.number, board.sensors.size(),
                      board.sensors.size() == 1 ? "" : "s");
-        for (const ShownSensor& sensor : board.sensors) {
-            std::fprintf(out, "  sensor %s  %s\n", SensorIdText(sensor.id).c_str(),
+        for (const SensorImage& sensor : board.sensors) {
+            std::fprintf(out, "  sensor %s  %s", SensorIdText(sensor.id).c_str(),
                          SensorListLine(sensor.id).c_str());
-            if (sensor.record) printParameters(out, *sensor.record);
+            if (sensor.size != SensorRecord::kByteCount) {
+                std::fprintf(out, "  (file of %u bytes)", sensor.size);
+            }
+            std::fputs("\n", out);
+            if (parameters) printParameters(out, sensor.record);
         }
     }
 }
@@ -122,11 +107,21 @@ void printShown(std::FILE* out, const TokenRef& token, const ShownToken& shown) 
 
 ExitStatus RunShow(const ShowOptions& options, const CommandOutput& output) {
     TokenRef token = TokenRef::resolve(options.token);
-    const ShownToken shown = readShown(token, options);
+    ProgressLine progress = ProgressLine::onStandardError();
+    TokenImage image;
+    try {
+        image = ReadTokenImage(token, progress);
+    } catch (...) {
+        progress.clear();
+        throw;
+    }
+    progress.clear();
+    const TokenImage shown = selectShown(token, std::move(image), options);
+    const bool parameters = options.parameters || options.sensor.has_value();
     if (options.json) {
-        std::fputs(JsonText(shownToJson(token, shown)).c_str(), output.out);
+        std::fputs(JsonText(shownToJson(token, shown, parameters)).c_str(), output.out);
     } else {
-        printShown(output.out, token, shown);
+        printShown(output.out, token, shown, parameters);
     }
     return ExitStatus::Ok;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Everything the companion copies from a token: its name, its boards and every sensor's
-// record, in the order the token lists them.
+// Everything the companion copies from a token: its name, its boards and every sensor file
+// (record and size), in the order the token lists them, and what else the token showed.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +11,18 @@
 
 #include "sensors/sensor_record.h"
 #include "store/files.h"
+#include "store/whole_token.h"
 
 struct SensorImage {
     SensorId id = 0;
-    SensorRecord record;
+    SensorRecord record;  // the file's first 340 bytes, zero past the end of a shorter file
+    std::uint16_t size = SensorRecord::kByteCount;  // the file's size in bytes
+    std::vector<std::uint8_t> tail;                 // bytes 340 on of a longer file
+
+    // A sensor file's bytes as the image (record, size and tail).
+    static SensorImage fromFile(SensorId id, const std::vector<std::uint8_t>& bytes);
+    std::vector<std::uint8_t> fileBytes() const;
+
     bool operator==(const SensorImage&) const = default;
 };
 
@@ -26,8 +34,12 @@ struct BoardImage {
 
 struct TokenImage {
     std::optional<std::uint32_t> tokenId;  // where it was read from; never written to a token
-    std::string name;                      // UTF-8
+    std::optional<std::string> name;       // UTF-8; none when the token has no name
     std::vector<BoardImage> boards;
+    // Read from a token only:
+    std::optional<std::uint32_t> freeMemory;
+    bool moistureTables = false;
+    std::vector<FileId> otherRootEntries;  // root entries that are not boards, left alone
 
     std::size_t sensorCount() const;
     const BoardImage* findBoard(FileId number) const;
@@ -35,6 +47,5 @@ struct TokenImage {
 
 const SensorImage* FindSensor(const BoardImage& board, SensorId id);
 
-// Root entries that are boards: not the token's own directories (3F00, 3FFF, 0000) and not the
-// moisture-meter tables (FFFE, FFFF).
-bool IsBoardEntry(FileId id);
+// The image of a token read whole (directories inside boards are not part of it).
+TokenImage ImageOfToken(const WholeToken& token);

@@ -63,14 +63,50 @@ Json& word(Json& document, const char* number) {
     return firstSensor(document)["parameters"][number];
 }
 
+TEST(BackupDocument, FileSizesAndTheBytesPastARecordSurvive) {
+    TokenImage image;
+    image.name.reset();
+    SensorImage longer{0x2001, specialRecord(), 400, std::vector<std::uint8_t>(60, 0xA5)};
+    SensorRecord start;
+    start.setIntWord(24, 77);
+    SensorImage shorter{0x2002, start, 100, {}};
+    image.boards = {{5, {longer, shorter}}};
+    const TokenImage read = BackupFromJson(BackupToJson(image), "backup.json");
+    EXPECT_FALSE(read.name.has_value());
+    EXPECT_EQ(read.boards, image.boards);
+    EXPECT_EQ(read.boards[0].sensors[0].fileBytes().size(), 400u);
+}
+
 TEST(BackupDocument, DamageIsRefusedWithALineNamingThePlace) {
     const DamageCase cases[] = {
         {"other format", [](Json& d) { d["format"] = "zkv-virtual-token"; },
          "not a backup document"},
-        {"newer version", [](Json& d) { d["version"] = 2; }, "version 2 is not supported"},
+        {"newer version", [](Json& d) { d["version"] = 3; }, "version 3 is not supported"},
         {"token ID not one", [](Json& d) { d["tokenId"] = "0x0A0B0C"; }, "\"tokenId\" is not"},
         {"no name", [](Json& d) { d.erase("name"); }, "\"name\" is missing"},
         {"name too long", [](Json& d) { d["name"] = std::string(31, 'x'); }, "longer than 30"},
+        {"no name in the first version",
+         [](Json& d) {
+             d["version"] = 1;
+             d["name"] = nullptr;
+         },
+         "\"name\" is not a text"},
+        {"size missing", [](Json& d) { firstSensor(d).erase("size"); },
+         "board 5, sensor 0x1001: \"size\" is missing"},
+        {"size beyond a file's", [](Json& d) { firstSensor(d)["size"] = 65536; },
+         "\"size\" is not a file size"},
+        {"longer file without its tail", [](Json& d) { firstSensor(d)["size"] = 400; },
+         "\"tail\" is missing"},
+        {"tail of another length",
+         [](Json& d) {
+             firstSensor(d)["size"] = 342;
+             firstSensor(d)["tail"] = "00";
+         },
+         "\"tail\" is not 2 bytes in hexadecimal"},
+        {"tail of a record-sized file", [](Json& d) { firstSensor(d)["tail"] = "00"; },
+         "\"tail\" given for a file of at most 340 bytes"},
+        {"words past a short file's end", [](Json& d) { firstSensor(d)["size"] = 100; },
+         "parameters past the file's size of 100 bytes are not 0"},
         {"name a token cannot hold", [](Json& d) { d["name"] = "日本"; }, "cannot hold"},
         {"token's own directory as board", [](Json& d) { d["boards"][0]["number"] = 0x3F00; },
          "board number 16128 is not a board number"},

@@ -56,10 +56,10 @@ TEST_F(CompanionTest, ForeignContentsAreRefusedUnchangedAndDeletedOnlyWithReplac
     ASSERT_EQ(RunTokenctl({"backup", "0", backup}).status, 0);
     const emulator::Bytes record = BytesOf(SampleRecord(9));
     const ForeignCase cases[] = {
-        {"a board the backup lacks", {{7, {{0x2001, record}}}}, "boards the backup lacks (7)"},
+        {"a board the backup lacks", {{7, {{0x2001, record}}}}, "board 7 with its 1 sensor"},
         {"a sensor the backup lacks on one of its boards",
          {{kBoard, {{0x2005, record}}}},
-         "board 5 sensor 0x2005"},
+         "board 5, sensor 0x2005"},
     };
     int reader = 1;
     for (const ForeignCase& foreign : cases) {
@@ -77,7 +77,14 @@ TEST_F(CompanionTest, ForeignContentsAreRefusedUnchangedAndDeletedOnlyWithReplac
         EXPECT_EQ(contents(target), before);
         EXPECT_FALSE(AnyChangingCommand(target.token().journal()));
 
-        const TokenctlRun replaced = RunTokenctl({"restore", "--replace", backup, number});
+        // Without a terminal to ask, deleting needs --yes.
+        const TokenctlRun unasked = RunTokenctl({"restore", "--replace", backup, number});
+        EXPECT_EQ(unasked.status, 2);
+        EXPECT_NE(unasked.err.find("--yes"), std::string::npos) << unasked.err;
+        EXPECT_NE(unasked.err.find(foreign.named), std::string::npos) << unasked.err;
+        EXPECT_EQ(contents(target), before);
+
+        const TokenctlRun replaced = RunTokenctl({"restore", backup, number, "--replace", "--yes"});
         EXPECT_EQ(replaced.status, 0) << replaced.err;
         EXPECT_EQ(contents(target), contents(source));
     }

@@ -21,6 +21,8 @@ TEST(CommandLine, WrongCommandLinesGiveStatus2AndAReason) {
         {"clone", "0"},
         {"clone", "1", "2", "1"},  // the source among the destinations
         {"clone", "0", "2", "2"},
+        {"backup", "0x1234", "f.json"},  // an ID has eight hexadecimal digits
+        {"restore", "--replace", "f.json"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         std::string line;
@@ -31,6 +33,24 @@ TEST(CommandLine, WrongCommandLinesGiveStatus2AndAReason) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err, "");
     }
+}
+
+TEST(CommandLine, UnknownSubcommandVersionAndOptionsAfterTheSubcommand) {
+    const TokenctlRun unknown = RunTokenctl({"-v", "frobnicate", "0"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err,
+              "zkv-tokenctl: unknown subcommand: frobnicate ('zkv-tokenctl --help' "
+              "lists them)\n");
+
+    const TokenctlRun version = RunTokenctl({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("zkv-tokenctl 1.", 0), 0u) << version.out;
+
+    // --verbose after the subcommand is the program's option; the clone is refused for its
+    // tokens, not for the option.
+    const TokenctlRun late = RunTokenctl({"clone", "1", "2", "1", "--verbose"});
+    EXPECT_EQ(late.status, 2);
+    EXPECT_NE(late.err.find("token 1 is the source of the clone"), std::string::npos) << late.err;
 }
 
 TEST(CommandLine, EverySubcommandHasHelp) {

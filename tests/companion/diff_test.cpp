@@ -43,7 +43,7 @@ TEST_F(CompanionTest, DiffOfTwoTokensNamesTheNameAndTheBoardsOnlyOneHolds) {
     const TokenctlRun run = RunTokenctl({"diff", "0", "1"});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out,
-              "name: \"Склад 3\" -> \"<Unnamed>\"\n"
+              "name: \"Склад 3\" -> no name\n"
               "board 5: only in token 0\n"
               "board 12: only in token 0\n");
 }

@@ -17,9 +17,15 @@ struct TokenctlRun {
 // most, then it is killed).
 TokenctlRun RunTokenctl(const std::vector<std::string>& arguments);
 
+// Runs zkv-tokenctl with these variables ("NAME=value") added to its environment.
+TokenctlRun RunTokenctlWith(const std::vector<std::string>& environment,
+                            const std::vector<std::string>& arguments);
+
 // Runs zkv-tokenctl as TokenctlRun does, but on a terminal of its own (through script(1));
-// out is everything the terminal showed, standard error included.
-TokenctlRun RunTokenctlOnTerminal(const std::vector<std::string>& arguments);
+// out is everything the terminal showed, standard error included. typed is what the user
+// types on that terminal (plain text without quotes).
+TokenctlRun RunTokenctlOnTerminal(const std::vector<std::string>& arguments,
+                                  const std::string& typed = "");
 
 // A fresh directory for the files of one test.
 std::string MakeScratchDirectory();
