@@ -41,11 +41,12 @@ std::string readerOf(Token::Context& context, std::uint16_t tokenNumber) {
 
 }  // namespace
 
-TokenSession::TokenSession(std::uint16_t tokenNumber, std::optional<std::uint32_t> expectedId)
+TokenSession::TokenSession(std::uint16_t tokenNumber, std::optional<std::uint32_t> expectedId,
+                           LoginKind kind)
     : guard_(session_steps::connectLocked(context_, readerOf(context_, tokenNumber))) {
     id_ = readProperty<Token::GetTokenIdApdu>(card(), failure::kIdUnreadable);
     if (expectedId && *expectedId != id_) RaiseTokenError(failure::kOtherToken);
-    session_steps::logIn(card(), LoginKind::User);
+    session_steps::logIn(card(), kind);
 }
 
 void TokenSession::selectDirectory(const FilePath& path) {
@@ -60,4 +61,37 @@ void TokenSession::selectDirectory(const FilePath& path) {
 
 std::uint32_t ReadTokenFreeSpace(TokenSession& session) {
     return readProperty<Token::GetTokenFreememApdu>(session.card(), failure::kFreeSpaceUnreadable);
+}
+
+namespace {
+
+constexpr std::uint8_t kUserPinReference = 2;
+constexpr std::uint16_t kTriesLeftMask = 0xFFF0;
+constexpr std::uint16_t kTriesLeft = 0x63C0;
+
+// The tries the user PIN has left, as VERIFY without data tells them; 0 when it is blocked or
+// the answer says nothing about tries.
+int userPinTriesLeft(Token::Card& card) {
+    Token::VerifyApdu ask(kUserPinReference, nullptr, 0);
+    ask.setBroadcast(false);
+    SendApdu(ask, card);
+    const std::uint16_t answer = ask.statusWord();
+    return (answer & kTriesLeftMask) == kTriesLeft ? answer & ~kTriesLeftMask : 0;
+}
+
+}  // namespace
+
+UserLoginProbe ProbeUserLogin(std::uint16_t tokenNumber, std::uint32_t expectedId) {
+    TokenSession session(tokenNumber, expectedId, LoginKind::None);
+    UserLoginProbe probe;
+    probe.freeMemory = ReadTokenFreeSpace(session);
+    if (userPinTriesLeft(session.card()) < UserLoginProbe::kMinTriesToTry) return probe;
+    try {
+        session_steps::logIn(session.card(), LoginKind::User);
+        probe.outcome = UserLoginProbe::Outcome::LoggedIn;
+    } catch (const rtError& e) {
+        if (e.code != failure::kLoginRefused.code) throw;
+        probe.outcome = UserLoginProbe::Outcome::Refused;
+    }
+    return probe;
 }

@@ -18,10 +18,12 @@
 
 class TokenSession {
   public:
-    // Opens a session with the user login on the token with this number (session failures
-    // as OpenTokenSession raises them). The ID is read first, before any login; with
-    // expectedId a token with another ID is refused (code 21) before anything else is sent.
-    TokenSession(std::uint16_t tokenNumber, std::optional<std::uint32_t> expectedId);
+    // Opens a session with the user login (or the login asked for) on the token with this
+    // number (session failures as OpenTokenSession raises them). The ID is read first, before
+    // any login; with expectedId a token with another ID is refused (code 21) before anything
+    // else is sent.
+    TokenSession(std::uint16_t tokenNumber, std::optional<std::uint32_t> expectedId,
+                 LoginKind kind = LoginKind::User);
 
     TokenSession(const TokenSession&) = delete;
     TokenSession& operator=(const TokenSession&) = delete;
@@ -46,3 +48,23 @@ class TokenSession {
 
 // The token's free memory in bytes (code 19 when it cannot be read).
 std::uint32_t ReadTokenFreeSpace(TokenSession& session);
+
+// Whether this program's user login works on a token, found without spending the last tries
+// of a foreign token's user PIN.
+struct UserLoginProbe {
+    enum class Outcome {
+        LoggedIn,  // the token is formatted by this program
+        Refused,   // the login was tried and refused
+        NotTried,  // the token's user PIN has fewer than kMinTriesToTry tries left
+    };
+    static constexpr int kMinTriesToTry = 3;
+
+    Outcome outcome = Outcome::NotTried;
+    std::uint32_t freeMemory = 0;
+};
+
+// Opens a session without login on the token (its ID checked as TokenSession does), reads its
+// free memory, asks how many tries its user PIN has left (VERIFY without data, which spends
+// none) and tries this program's user login only while that is at least kMinTriesToTry.
+// Raises rtError for session failures and an unreadable free memory (code 19).
+UserLoginProbe ProbeUserLogin(std::uint16_t tokenNumber, std::uint32_t expectedId);

@@ -6,6 +6,8 @@
 #include "app/companion/commands.h"
 #include "app/companion/store_call.h"
 #include "store/enumeration.h"
+#include "store/failures.h"
+#include "store/token_session.h"
 
 namespace {
 
@@ -14,18 +16,22 @@ struct TokenLine {
     std::optional<std::string> id;  // "0x0A0B0C0D"; none for a token that cannot be read
     std::string name;
     std::optional<std::uint32_t> freeMemory;
+    std::optional<bool> formatted;  // whether this program's login works; none: not known
+    bool busy = false;              // another program holds the token
 };
 
 TokenLine tokenLine(const ListedToken& token) {
-    TokenLine line{token.number, {}, {}, {}};
-    if (token.id) {
-        line.id = TokenIdText(*token.id);
-        line.name = token.name;
-        try {
-            line.freeMemory = ReadTokenFreeSpace(token.number);
-        } catch (const rtError&) {
-            // Shown as unknown; the token may have been pulled out since the list was made.
-        }
+    TokenLine line{token.number, {}, {}, {}, {}, token.failureCode == failure::kLockTimeout.code};
+    if (!token.id) return line;
+    line.id = TokenIdText(*token.id);
+    line.name = token.name;
+    try {
+        const UserLoginProbe probe = ProbeUserLogin(token.number, *token.id);
+        line.freeMemory = probe.freeMemory;
+        line.formatted = probe.outcome == UserLoginProbe::Outcome::LoggedIn;
+    } catch (const rtError& e) {
+        // Shown as unknown; the token may have been pulled out since the list was made.
+        line.busy = e.code == failure::kLockTimeout.code;
     }
     return line;
 }
@@ -36,14 +42,23 @@ Json lineToJson(const TokenLine& line) {
         token["id"] = *line.id;
         token["name"] = line.name;
         token["freeMemory"] = line.freeMemory ? Json(*line.freeMemory) : Json(nullptr);
+        token["formatted"] = line.formatted ? Json(*line.formatted) : Json(nullptr);
     }
+    token["busy"] = line.busy;
     return token;
 }
 
 std::string lineText(const TokenLine& line) {
     std::string text = std::to_string(line.number) + "  ";
+    if (line.busy && !line.freeMemory) {
+        text += line.id ? *line.id + "  " : "";
+        return text + "in use by another program; run the command again when it is done";
+    }
     if (!line.id) return text + "unreadable token (format it to use it)";
     text += *line.id + "  " + line.name + "  ";
+    if (line.formatted == false) {
+        return text + "not formatted by this program (format it in the windows program first)";
+    }
     return text + (line.freeMemory ? std::to_string(*line.freeMemory) + " bytes free"
                                    : "free memory unknown");
 }

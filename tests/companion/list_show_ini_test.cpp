@@ -35,6 +35,31 @@ TEST_F(CompanionTest, ListAndShowPrintOneJsonDocumentAndTheStoreLinesOnlyWhenVer
     EXPECT_EQ(sensor["parameters"]["64"]["integer"], -2147483648LL);
 }
 
+TEST_F(CompanionTest, ListMarksATokenThisProgramCannotLogInToAsNotFormatted) {
+    plug(0, SourceState(0x00000160));
+    rig::PluggedToken& factory = plug(1, emulator::TokenState::factory(0x00000161));
+    emulator::TokenState worn = emulator::TokenState::factory(0x00000162);
+    worn.pins.at(emulator::kUserPin).triesLeft = 2;
+    rig::PluggedToken& almostBlocked = plug(2, worn);
+
+    const TokenctlRun list = RunTokenctl({"list"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    const std::vector<std::string> lines = Lines(list.out);
+    ASSERT_EQ(lines.size(), 3u) << list.out;
+    EXPECT_NE(lines[0].find("bytes free"), std::string::npos) << lines[0];
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_NE(lines[k].find("not formatted by this program"), std::string::npos) << lines[k];
+    }
+    // One try spent where enough are left, none where the last ones are.
+    EXPECT_EQ(factory.token().state().pins.at(emulator::kUserPin).triesLeft,
+              emulator::kMaxPinTries - 1);
+    EXPECT_EQ(almostBlocked.token().state().pins.at(emulator::kUserPin).triesLeft, 2);
+
+    const nlohmann::json tokens = nlohmann::json::parse(RunTokenctl({"list", "--json"}).out);
+    EXPECT_EQ(tokens[0]["formatted"], true);
+    EXPECT_EQ(tokens[1]["formatted"], false);
+}
+
 TEST_F(CompanionTest, IniExportThenImportCarriesASensorByTheParameterFileRules) {
     plug(0, SourceState(0x000000A0));
     rig::PluggedToken& target =
