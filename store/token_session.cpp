@@ -72,8 +72,8 @@ constexpr std::uint16_t kTriesLeft = 0x63C0;
 // The tries the user PIN has left, as VERIFY without data tells them; 0 when it is blocked or
 // the answer says nothing about tries.
 int userPinTriesLeft(Token::Card& card) {
-    Token::VerifyApdu ask(kUserPinReference, nullptr, 0);
-    ask.setBroadcast(false);
+    // The header alone: a VERIFY that carries no PIN only asks.
+    Token::ApduS ask(0x00, 0x20, 0x00, kUserPinReference);
     SendApdu(ask, card);
     const std::uint16_t answer = ask.statusWord();
     return (answer & kTriesLeftMask) == kTriesLeft ? answer & ~kTriesLeftMask : 0;

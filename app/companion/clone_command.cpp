@@ -19,12 +19,12 @@ std::vector<TokenRef> resolveDestinations(const std::vector<std::string>& argume
     std::set<std::uint32_t> ids;
     for (const std::string& argument : arguments) {
         tokens.push_back(TokenRef::resolve(argument));
-        const TokenRef& token = tokens.back();
-        if (token.id() == sourceId) {
+        TokenRef& token = tokens.back();
+        if (token.identify() == sourceId) {
             throw CompanionError(ExitStatus::Usage,
                                  DescribePlace(token.place()) + " is the source of the clone");
         }
-        if (!ids.insert(token.id()).second) {
+        if (!ids.insert(*token.id()).second) {
             throw CompanionError(ExitStatus::Usage,
                                  DescribePlace(token.place()) + " is named twice");
         }
@@ -38,7 +38,7 @@ ExitStatus RunClone(const std::string& source, const std::vector<std::string>& d
                     const RestoreRequest& request, const CommandOutput& output) {
     ProgressLine progress = ProgressLine::onStandardError();
     std::optional<std::uint32_t> sourceId;
-    if (ParseTokenArgument(source)) sourceId = TokenRef::resolve(source).id();
+    if (ParseTokenArgument(source)) sourceId = TokenRef::resolve(source).identify();
     std::vector<TokenRef> tokens = resolveDestinations(destinations, sourceId);
     progress.setPrefix("source: ");
     NamedImage named;

@@ -3,7 +3,7 @@
 #include "store/enumeration.h"
 
 Json TokenToJson(const TokenRef& token) {
-    return {{"number", token.number()}, {"id", TokenIdText(token.id())}};
+    return {{"number", token.number()}, {"id", TokenIdText(token.id().value_or(0))}};
 }
 
 Json RestoreResultToJson(const RestoreResult& result, bool dryRun) {

@@ -62,7 +62,7 @@ Json shownToJson(const TokenRef& token, const TokenImage& shown, bool parameters
     Json others = Json::array();
     for (FileId id : shown.otherRootEntries) others.push_back(rootEntryText(id));
     return {{"number", token.number()},
-            {"id", TokenIdText(token.id())},
+            {"id", TokenIdText(token.id().value_or(0))},
             {"name", shown.name ? Json(*shown.name) : Json(nullptr)},
             {"freeMemory", shown.freeMemory.value_or(0)},
             {"moistureTables", shown.moistureTables},
@@ -79,8 +79,8 @@ void printParameters(std::FILE* out, const SensorRecord& record) {
 
 void printShown(std::FILE* out, const TokenRef& token, const TokenImage& shown, bool parameters) {
     std::fprintf(out, "token %u  %s  %s  %u bytes free\n", token.number(),
-                 TokenIdText(token.id()).c_str(), shown.name ? shown.name->c_str() : "(no name)",
-                 shown.freeMemory.value_or(0));
+                 TokenIdText(token.id().value_or(0)).c_str(),
+                 shown.name ? shown.name->c_str() : "(no name)", shown.freeMemory.value_or(0));
     if (shown.moistureTables) std::fputs("moisture-meter tables present\n", out);
     if (!shown.otherRootEntries.empty()) {
         std::string entries;

@@ -51,11 +51,15 @@ TokenRef TokenRef::resolve(const TokenArgument& argument) {
         }
         return TokenRef(*number, *argument.id);
     }
-    const std::uint16_t number = *argument.number;
-    const TokenPlace place{number, {}, {}, {}};
-    const std::uint32_t id =
-        StoreCall(place, "cannot read the token's ID", [number] { return ReadTokenId(number); });
-    return TokenRef(number, id);
+    return TokenRef(*argument.number, std::nullopt);
+}
+
+std::uint32_t TokenRef::identify() {
+    if (!id_) {
+        id_ = StoreCall(place(), "cannot read the token's ID",
+                        [this] { return ReadTokenId(number_); });
+    }
+    return *id_;
 }
 
 std::optional<std::uint16_t> TokenRef::numberOf(std::uint32_t id, const TokenPlace& place) {
@@ -79,11 +83,14 @@ void TokenRef::open(std::optional<TokenSession>& session) {
             try {
                 session.emplace(number_, id_);
             } catch (const rtError& e) {
-                if (!numberMoved(e)) throw;
+                if (!id_ || !numberMoved(e)) throw;
                 moved = true;
             }
         });
-        if (!moved) return;
+        if (!moved) {
+            id_ = session->tokenId();
+            return;
+        }
         if (moves == kMaxMoves) {
             throw CompanionError(ExitStatus::Token, place(),
                                  "tokens keep being pulled out or plugged in; try again");
@@ -93,7 +100,7 @@ void TokenRef::open(std::optional<TokenSession>& session) {
 }
 
 void TokenRef::findAgain() {
-    if (const std::optional<std::uint16_t> number = numberOf(id_, place())) {
+    if (const std::optional<std::uint16_t> number = numberOf(*id_, place())) {
         number_ = *number;
         return;
     }

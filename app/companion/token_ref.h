@@ -28,14 +28,17 @@ std::optional<TokenArgument> ParseTokenArgument(const std::string& text);
 
 class TokenRef {
   public:
-    // Finds the token: reads the ID of the token with the number, or looks the ID up among
-    // the tokens present. Throws CompanionError (usage for text naming no token, token
-    // failure for a token that is not there).
+    // The token the argument names: by number at once (its ID is read by its first session,
+    // or by identify), by ID looked up among the tokens present. Throws CompanionError (usage
+    // for text naming no token, token failure for an ID that is not there).
     static TokenRef resolve(const std::string& argument);
     static TokenRef resolve(const TokenArgument& argument);
 
     std::uint16_t number() const { return number_; }
-    std::uint32_t id() const { return id_; }
+    // Known once identified or after the first session.
+    std::optional<std::uint32_t> id() const { return id_; }
+    // Reads the ID now when it is not known yet (one short session). Throws CompanionError.
+    std::uint32_t identify();
 
     TokenPlace place(std::optional<std::uint16_t> board = {},
                      std::optional<std::uint16_t> sensor = {}) const;
@@ -49,7 +52,7 @@ class TokenRef {
   private:
     static constexpr int kMaxMoves = 3;
 
-    TokenRef(std::uint16_t number, std::uint32_t id) : number_(number), id_(id) {}
+    TokenRef(std::uint16_t number, std::optional<std::uint32_t> id) : number_(number), id_(id) {}
 
     // Opens the session, looking the token up again by ID when its number moved.
     void open(std::optional<TokenSession>& session);
@@ -59,7 +62,7 @@ class TokenRef {
     static std::optional<std::uint16_t> numberOf(std::uint32_t id, const TokenPlace& place);
 
     std::uint16_t number_;
-    std::uint32_t id_;
+    std::optional<std::uint32_t> id_;
 };
 
 template <typename Work>
