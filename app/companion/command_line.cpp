@@ -222,18 +222,21 @@ std::vector<std::pair<CLI::App*, std::function<ExitStatus()>>> defineCommands(
         "editor shows, grouped by its four pages, in its number format with the system's "
         "decimal separator; last, lines for the technician's name, signature and date. The "
         "format follows FILE's extension: .pdf (fonts embedded, pages numbered) or .html. "
-        "Nothing is written when the token cannot be read.");
-    report->add_option("SOURCE", arguments.report.source, "token number or backup file")
+        "The token is read in one session; nothing is written when it cannot be read.");
+    report
+        ->add_option("SOURCE", arguments.report.source,
+                     "token number or ID, or backup file (- for standard input)")
         ->required()
         ->type_name("TOKEN|BACKUP");
     report->add_option("-o,--output", arguments.report.file, "report file to write: .pdf or .html")
         ->required()
         ->type_name("FILE");
     report
-        ->add_option("--against", arguments.against,
-                     "token number or backup file to compare with: every value that differs "
-                     "is marked with the value there beside it, boards and sensors only one "
-                     "side holds are listed, and page 1 counts the values that differ")
+        ->add_option(
+            "--against", arguments.against,
+            "token number or ID, or backup file, to compare with: every value that differs "
+            "is marked with the value there beside it, boards and sensors only one "
+            "side holds are listed, and page 1 counts the values that differ")
         ->type_name("TOKEN|BACKUP");
     report->add_flag("-f,--force", arguments.report.force, "replace FILE when it exists");
     commands.push_back({report, [&] {

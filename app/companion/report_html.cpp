@@ -95,13 +95,16 @@ QString idText(const ReportSubject& subject) {
 }
 
 QString freeMemoryText(const ReportSubject& subject) {
-    if (!subject.freeMemory) return QStringLiteral("неизвестна (отчёт по резервной копии)");
-    return QStringLiteral("%1 байт").arg(*subject.freeMemory);
+    if (!subject.fromToken || !subject.image.freeMemory) {
+        return QStringLiteral("неизвестна (отчёт по резервной копии)");
+    }
+    return QStringLiteral("%1 байт").arg(*subject.image.freeMemory);
 }
 
 QString moistureText(const ReportSubject& subject) {
-    if (!subject.moistureTables) return QStringLiteral("неизвестно (отчёт по резервной копии)");
-    return *subject.moistureTables ? QStringLiteral("присутствуют") : QStringLiteral("отсутствуют");
+    if (!subject.fromToken) return QStringLiteral("неизвестно (отчёт по резервной копии)");
+    return subject.image.moistureTables ? QStringLiteral("присутствуют")
+                                        : QStringLiteral("отсутствуют");
 }
 
 // "Токен 0x1A2B3C4D «Демо»".
@@ -119,6 +122,7 @@ QString subjectTitle(const ReportSubject& subject) {
 QString readingText(const ReportSubject& subject) {
     const QString time = subject.readAt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     if (subject.fromToken) return time;
+    if (!subject.readAt.isValid()) return QStringLiteral("неизвестны");
     return QStringLiteral("неизвестны; файл резервной копии изменён %1").arg(time);
 }
 
@@ -150,6 +154,11 @@ QString comparisonFacts(const ReportSubject& against, const ReportComparison& co
             QStringLiteral(" (ID %1, имя %2)").arg(idText(against), nameText(against.image.name)));
     html += factRow(QStringLiteral("Отличающихся значений"),
                     QString::number(comparison.differingValues()));
+    if (!comparison.differingFiles.empty()) {
+        html += factRow(QStringLiteral("Файлов датчиков другого размера или с другими байтами "
+                                       "после записи"),
+                        QString::number(comparison.differingFiles.size()));
+    }
     if (!comparison.boardsOnlyHere.empty()) {
         html +=
             factRow(QStringLiteral("Платы только здесь"), boardsList(comparison.boardsOnlyHere));
@@ -224,7 +233,7 @@ QString differencesCell(FileId board, const SensorImage& sensor,
     if (comparison.otherRecord(board, sensor.id) == nullptr) {
         return QStringLiteral("<td class=\"changed\">только здесь</td>");
     }
-    int count = 0;
+    int count = comparison.fileDiffers(board, sensor.id) ? 1 : 0;
     for (int word = 0; word < SensorRecord::kWordCount; ++word) {
         if (comparison.differs(board, sensor.id, word)) ++count;
     }

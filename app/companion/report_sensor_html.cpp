@@ -60,9 +60,19 @@ QString pageTable(const SensorPlace& place, EditorPage page) {
     return html + QStringLiteral("</table>\n");
 }
 
-// Words the editor does not show whose stored values differ from the other side.
+// The file's size, or its bytes past the record, against the other side's.
+QString fileDifference(const SensorImage& sensor, const SensorImage& other) {
+    if (sensor.size == other.size) return QStringLiteral("байты файла после записи");
+    return QStringLiteral("размер файла: ") +
+           valueCell(QString::number(sensor.size), QString::number(other.size)) +
+           QStringLiteral(" байт");
+}
+
+// What differs from the other side outside the editor's fields: words the editor does not
+// show, and the sensor file's size or its bytes past the record.
 QString hiddenDifferences(const SensorPlace& place, const ReportSubject& against) {
-    const SensorRecord* other = place.comparison->otherRecord(place.board, place.sensor.id);
+    const SensorImage& otherSensor = *place.comparison->otherSensor(place.board, place.sensor.id);
+    const SensorRecord* other = &otherSensor.record;
     QStringList items;
     for (int word = 0; word < SensorRecord::kWordCount; ++word) {
         if (EditorShowsStoredValue(word) ||
@@ -75,19 +85,26 @@ QString hiddenDifferences(const SensorPlace& place, const ReportSubject& against
                               (name.empty() ? QString() : QStringLiteral(" (%1)").arg(text(name)));
         items << title + QStringLiteral(": ") + valueCell(here, there);
     }
+    if (place.comparison->fileDiffers(place.board, place.sensor.id)) {
+        items << fileDifference(place.sensor, otherSensor);
+    }
     if (items.isEmpty()) return {};
-    return QStringLiteral(
-               "<p class=\"note\">Слова, которых редактор не показывает, отличаются от "
-               "%1: %2.</p>\n")
+    return QStringLiteral("<p class=\"note\">Вне полей редактора отличаются от %1: %2.</p>\n")
         .arg(text(sourceText(against, Case::Genitive)), items.join(QStringLiteral("; ")));
 }
 
 QString sensorSection(const SensorPlace& place, const ReportSubject* against) {
+    QString identity = QStringLiteral("ID датчика ") + text(SensorIdText(place.sensor.id));
+    if (place.sensor.size != SensorRecord::kByteCount) {
+        identity += QStringLiteral("; размер файла %1 байт (запись — %2)")
+                        .arg(place.sensor.size)
+                        .arg(SensorRecord::kByteCount);
+    }
     QString html = QStringLiteral(
                        "<h2 class=\"sensor\">Плата %1, датчик %2</h2>\n"
-                       "<p class=\"sensor-id\">ID датчика %3</p>\n")
+                       "<p class=\"sensor-id\">%3</p>\n")
                        .arg(place.board)
-                       .arg(text(sensorLine(place.sensor.id)), text(SensorIdText(place.sensor.id)));
+                       .arg(text(sensorLine(place.sensor.id)), identity);
     const bool compared = place.comparison != nullptr;
     if (compared && place.comparison->otherRecord(place.board, place.sensor.id) == nullptr) {
         html += QStringLiteral("<p class=\"note\">Этого датчика нет в %1.</p>\n")

@@ -3,24 +3,19 @@
 #include <QFileInfo>
 
 #include "app/companion/backup_file.h"
-#include "app/companion/token_reader.h"
+#include "app/companion/image_source.h"
+#include "app/companion/token_ref.h"
 
 ReportSubject ReadReportSubject(const std::string& argument, ProgressLine& progress) {
-    if (ParseTokenArgument(argument)) {
-        TokenRef token = TokenRef::resolve(argument);
-        ReportSubject subject;
-        subject.fromToken = true;
-        subject.readAt = QDateTime::currentDateTime();
-        // One session: the free memory and the tables come with the rest of the token.
-        subject.image = ReadTokenImage(token, progress);
-        subject.freeMemory = subject.image.freeMemory;
-        subject.moistureTables = subject.image.moistureTables;
-        subject.source = argument;
-        return subject;
-    }
     ReportSubject subject;
-    subject.image = LoadBackupFile(argument);
-    subject.source = argument;
-    subject.readAt = QFileInfo(QString::fromStdString(argument)).lastModified();
+    subject.fromToken = ParseTokenArgument(argument).has_value();
+    subject.source = argument == kStandardStream ? "(стандартный ввод)" : argument;
+    const QDateTime started = QDateTime::currentDateTime();
+    subject.image = LoadImage(argument, progress).image;
+    if (subject.fromToken) {
+        subject.readAt = started;
+    } else if (argument != kStandardStream) {
+        subject.readAt = QFileInfo(QString::fromStdString(argument)).lastModified();
+    }
     return subject;
 }

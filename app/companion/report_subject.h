@@ -4,22 +4,18 @@
 // image came from.
 
 #include <QDateTime>
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include "app/companion/progress_line.h"
 #include "app/companion/token_image.h"
 
 struct ReportSubject {
-    TokenImage image;
+    TokenImage image;  // a token's free memory and tables are known when fromToken is set
     bool fromToken = false;
-    std::string source;  // the token number or the backup file, as given on the command line
-    std::optional<std::uint32_t> freeMemory;  // known for a token only
-    std::optional<bool> moistureTables;       // known for a token only
-    QDateTime readAt;  // when the token was read; for a backup, the file's last change
+    std::string source;  // the token (number or ID) or the backup file as the command line names it
+    QDateTime readAt;    // when the token was read; for a backup, the file's last change if known
 };
 
-// Reads the token or loads the backup file the argument names, as the other subcommands take
-// it. Throws CompanionError.
+// Reads the token (in one session) or loads the backup file the argument names, as the other
+// subcommands take it. Throws CompanionError.
 ReportSubject ReadReportSubject(const std::string& argument, ProgressLine& progress);

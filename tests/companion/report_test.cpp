@@ -92,7 +92,7 @@ TEST_F(CompanionTest, ReportHoldsTheTokenEverySensorAndTheLocalesNumberText) {
         const TokenctlRun pdfRun = RunTokenctl({"report", "0", "-o", pdf});
         ASSERT_EQ(pdfRun.status, 0) << pdfRun.err;
         EXPECT_EQ(pdfRun.err, "");
-        const TokenctlRun htmlRun = RunTokenctl({"report", "0", "--output", html});
+        const TokenctlRun htmlRun = RunTokenctl({"report", "0x1A2B3C4D", "--output", html});
         ASSERT_EQ(htmlRun.status, 0) << htmlRun.err;
 
         for (const std::string& text : {pdfText(pdf), fileText(html)}) {
@@ -134,12 +134,17 @@ TEST_F(CompanionTest, ReportAgainstABackupMarksExactlyTheChangedValues) {
     const std::string backup = file("before.json");
     ASSERT_EQ(RunTokenctl({"backup", "0", backup}).status, 0);
     // Sensor 0x2000 changes: vAir (its page only), RefLimit (also in the table on page 1) and
-    // word 70, which the editor does not show; board 5 gains sensor 0x2005.
+    // word 70, which the editor does not show; sensor 0x1001's file grows to 400 bytes with
+    // the same record; board 5 gains sensor 0x2005.
     SensorRecord changed = SampleRecord(2);
     changed.setFloatWord(29, 2.5f);
     changed.setIntWord(10, 333);
     changed.setIntWord(70, 5);
     writeSensor(kBoard, 0x2000, changed);
+    std::vector<std::uint8_t> longer(SampleRecord(1).bytes().begin(),
+                                     SampleRecord(1).bytes().end());
+    longer.resize(400, 0x5A);
+    ASSERT_TRUE(WriteDataFile(FilePath{kBoard, 0x1001}, longer.data(), longer.size(), 0));
     writeSensor(kBoard, 0x2005, SampleRecord(4));
 
     const ScopedLocale locale("ru_RU.UTF-8");
@@ -153,12 +158,15 @@ TEST_F(CompanionTest, ReportAgainstABackupMarksExactlyTheChangedValues) {
     const std::string refLimit = std::to_string(SampleRecord(2).intWord(10));
     const std::string word70 = std::to_string(SampleRecord(2).intWord(70));
     const std::string htmlText = fileText(html);
-    EXPECT_EQ(occurrences(htmlText, "class=\"other\""), 4u);
+    EXPECT_EQ(occurrences(htmlText, "class=\"other\""), 5u);
     EXPECT_NE(htmlText.find("<b>2,5</b> <span class=\"other\">≠&nbsp;0,1</span>"),
               std::string::npos);
     EXPECT_EQ(occurrences(htmlText, "<b>333</b> <span class=\"other\">≠&nbsp;" + refLimit), 2u);
     EXPECT_NE(htmlText.find("<td>резервная копия " + backup + " (ID 0x000000A0, имя "),
               std::string::npos);
+    EXPECT_NE(htmlText.find("размер файла: <b>400</b> <span class=\"other\">≠&nbsp;340</span>"),
+              std::string::npos);
+    EXPECT_NE(htmlText.find("ID датчика 0x1001; размер файла 400 байт"), std::string::npos);
     EXPECT_NE(htmlText.find("слово 70: <b>5</b> <span class=\"other\">≠&nbsp;" + word70),
               std::string::npos);
 
@@ -169,8 +177,8 @@ TEST_F(CompanionTest, ReportAgainstABackupMarksExactlyTheChangedValues) {
         EXPECT_NE(text.find("Этого датчика нет в резервной копии"), std::string::npos);
     }
     const std::string text = pdfText(pdf);
-    // The four marks and the legend that explains the sign.
-    EXPECT_EQ(occurrences(text, "≠"), 5u) << text;
+    // The five marks and the legend that explains the sign.
+    EXPECT_EQ(occurrences(text, "≠"), 6u) << text;
     EXPECT_NE(text.find("Отличающихся значений\n\n3"), std::string::npos) << text;
 }
 
