@@ -201,16 +201,20 @@ QString facts(const ReportSubject& subject, const ReportSubject* against,
 }
 
 QString summaryHeader(bool compared) {
-    // Widths in percent: board, sensor, each key parameter, the count of differences.
-    const int keyWidth = compared ? 11 : 12;
+    // Widths in percent: board, sensor, each key parameter (LengthSensor and Attenuation have
+    // the longest labels), the count of differences.
+    constexpr int kKeyWidths[] = {10, 15, 10, 11, 15, 12};
+    constexpr int kComparedKeyWidths[] = {9, 13, 9, 10, 13, 11};
+    static_assert(std::size(kKeyWidths) == std::size(kKeyWords) &&
+                  std::size(kComparedKeyWidths) == std::size(kKeyWords));
     QString html = QStringLiteral(
                        "<thead><tr><th width=\"7%\">Плата</th>"
                        "<th width=\"%1%\">Датчик</th>")
-                       .arg(compared ? 17 : 21);
-    for (int word : kKeyWords) {
+                       .arg(compared ? 18 : 20);
+    for (std::size_t key = 0; key < std::size(kKeyWords); ++key) {
         html += QStringLiteral("<th width=\"%1%\">%2</th>")
-                    .arg(keyWidth)
-                    .arg(text(kSensorWords.at(static_cast<std::size_t>(word)).caption));
+                    .arg(compared ? kComparedKeyWidths[key] : kKeyWidths[key])
+                    .arg(text(kSensorWords.at(static_cast<std::size_t>(kKeyWords[key])).caption));
     }
     if (compared) html += QStringLiteral("<th width=\"10%\">Отличий</th>");
     return html + QStringLiteral("</tr></thead>\n");
