@@ -30,8 +30,10 @@ int MessageBoxRecorder::record(const QString& text, const QString& title, Button
 int showMessageBox(const QString& text, const QString& title, Buttons buttons) {
     if (activeRecorder != nullptr) return activeRecorder->record(text, title, buttons);
 
+    // X11 platforms show the program's name in place of an empty title; a blank is the
+    // nearest to no title they allow.
     QMessageBox box(
-        QMessageBox::NoIcon, title, text,
+        QMessageBox::NoIcon, title.isEmpty() ? QStringLiteral(" ") : title, text,
         buttons == Buttons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(buttons == Buttons::OkCancel ? QMessageBox::Cancel : QMessageBox::Ok);

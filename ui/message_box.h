@@ -1,6 +1,7 @@
 #pragma once
 
-// Message boxes with no owner window: modal, no icon, one OK button or OK and Cancel.
+// Message boxes with no owner window: modal, no icon, one OK button or OK and Cancel. An empty
+// title is shown blank (X11 would put the program's name there).
 //
 //   if (Gui::showMessageBox(text, "Ошибка", Gui::Buttons::OkCancel) == Gui::kIdOk) ...
 //
