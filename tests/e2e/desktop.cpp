@@ -101,7 +101,7 @@ std::optional<WindowId> Desktop::findWindow(const std::string& title,
 }
 
 // Titles as the window's _NET_WM_NAME gives them: a window without a title of its own (a
-// drop-down list, a box with an empty title) carries the program's name there.
+// drop-down list) carries the program's name there.
 std::vector<WindowId> Desktop::windowsTitled(const std::string& title) const {
     const ToolResult listed =
         tool({"sh", "-c",

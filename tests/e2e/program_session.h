@@ -26,8 +26,10 @@ inline const std::string kPin = "Пин-код";
 inline const std::string kError = "Ошибка";
 inline const std::string kSaveFile = "Сохранить как";
 inline const std::string kOpenFile = "Открыть";
-// Windows without a title of their own (a dropped-down list, a box with an empty title).
+// Windows without a title of their own (a dropped-down list, a file name completion list).
 inline const std::string kUntitled = "zkv-tokens";
+// A box whose title is empty, shown blank.
+inline const std::string kBlank = " ";
 }  // namespace title
 
 class ProgramSession {

@@ -178,7 +178,7 @@ TEST_F(TechnicianFlow, BoardsSensorsParametersNameAndFormat) {
     keys.push_back("Down");
     mainKeys(keys);
     pressMain("formatButton");
-    desktop().keys(desktop().waitForWindow(title::kUntitled), {"Return"});
+    desktop().keys(desktop().waitForWindow(title::kBlank), {"Return"});
     const WindowId pin = desktop().waitForWindow(title::kPin);
     desktop().type(pin, "00000000");
     desktop().keys(pin, {"Tab", "space"});
