@@ -13,6 +13,7 @@
 #include "ui/error_display.h"
 #include "ui/message_box.h"
 #include "ui/number_text.h"
+#include "ui/pointer_override.h"
 #include "ui/token_check.h"
 #include "ui/window_texts.h"
 #include "ui_Unit2.h"
@@ -120,6 +121,7 @@ void TForm2::refreshSensors() {
 
 bool TForm2::tokenUnchanged() {
     try {
+        const Gui::BusyPointer busy;
         if (ReadTokenId(slot_) == tokenId_) return true;
     } catch (...) {
         // A token that cannot be read counts as changed.

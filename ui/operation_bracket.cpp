@@ -9,6 +9,7 @@ namespace Gui {
 OperationBracket::OperationBracket(BracketedWindow& window)
     : window_(window), focused_(QApplication::focusWidget()) {
     window_.disableControls();
+    busyPointer_.emplace();
 }
 
 OperationBracket::~OperationBracket() {

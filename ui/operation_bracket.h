@@ -10,12 +10,14 @@
 //   };
 //   void TForm1::reset() { const Gui::OperationBracket bracket(*this); ... }
 //
-// Windows and boxes opened inside the bracket show the normal pointer. The control that had
+// The window is painted disabled and busy at once, before the operation goes on. Windows and
+// boxes opened inside the bracket show the normal pointer. The control that had
 // the keyboard focus gets it back when it is enabled again, so a keyboard user goes on where
 // they were instead of starting over from the window's first control.
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 #include "ui/pointer_override.h"
 
@@ -40,7 +42,8 @@ class OperationBracket {
   private:
     BracketedWindow& window_;
     QPointer<QWidget> focused_;
-    BusyPointer busyPointer_;
+    // Set once the controls are disabled, so that the window shows them so at once.
+    std::optional<BusyPointer> busyPointer_;
 };
 
 // Enables or disables every named control inside the window (the widgets its form declares;

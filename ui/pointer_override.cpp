@@ -1,12 +1,18 @@
 #include "ui/pointer_override.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QWidget>
 
 namespace Gui {
 
 BusyPointer::BusyPointer() {
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // Painting here, not through the event loop, which would also take the user's input.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) window->repaint();
+    }
 }
 
 BusyPointer::~BusyPointer() {

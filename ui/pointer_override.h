@@ -5,7 +5,9 @@
 
 namespace Gui {
 
-// Shows the busy pointer over the whole program for as long as it lives (nests).
+// Shows the busy pointer over the whole program for as long as it lives (nests). It paints
+// every window at once, so that the pointer and whatever the operation disabled before show
+// while the token operation holds the thread; no user input is handled meanwhile.
 class BusyPointer {
   public:
     BusyPointer();

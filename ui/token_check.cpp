@@ -2,12 +2,16 @@
 
 #include "store/enumeration.h"
 #include "ui/message_box.h"
+#include "ui/pointer_override.h"
 
 namespace Gui {
 
 bool confirmShownToken(std::uint16_t tokenNumber, std::optional<std::uint32_t> shownId,
                        const QString& message) {
-    if (shownId && TokenStillAt(tokenNumber, *shownId)) return true;
+    {
+        const BusyPointer busy;
+        if (shownId && TokenStillAt(tokenNumber, *shownId)) return true;
+    }
     showMessageBox(message, QStringLiteral("Ошибка"), Buttons::Ok);
     return false;
 }
