@@ -1,7 +1,8 @@
 # Installation and the Debian package (cpack -G DEB): the programs, the desktop entry, its icon
 # and AppStream metainfo, the manual pages, the bash completion and the documents Debian asks
 # for. Dependencies on shared libraries come from dpkg-shlibdeps; pcscd is added by hand, as the
-# programs reach it only through a socket.
+# programs reach it only through a socket, and so is fonts-dejavu-core, the font with Cyrillic
+# letters that zkv-tokenctl's report embeds in its PDF.
 include(GNUInstallDirs)
 
 set(zkv_programs)
@@ -74,7 +75,7 @@ string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS pcscd)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "pcscd, fonts-dejavu-core")
 set(CPACK_STRIP_FILES ON)
 # Files under /etc are the administrator's: an upgrade keeps their changes.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/conffiles)

@@ -16,9 +16,10 @@ dpkg-deb -x "$deb" "$unpacked"
 [ "$(dpkg-deb -f "$deb" Package)" = zkv-tokens ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-# pcscd by hand; the libraries found by dpkg-shlibdeps from what the program links.
+# pcscd and the report's font by hand; the libraries found by dpkg-shlibdeps from what the
+# programs link.
 depends_names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<< "$depends")
-for dependency in pcscd libpcsclite1 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6; do
+for dependency in pcscd fonts-dejavu-core libpcsclite1 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6; do
     grep -Fqx "$dependency" <<< "$depends_names" || fail "no dependency on $dependency"
 done
 
