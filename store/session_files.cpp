@@ -61,7 +61,7 @@ bool DeleteEntry(const FilePath& path, TokenSession& session) {
     return true;
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const FilePath& path, TokenSession& session) {
+std::vector<std::uint8_t> ReadWholeDataFile(const FilePath& path, TokenSession& session) {
     requirePathLength(path, 1, failure::kDataFileNotFound);
     session.forgetDirectory();
     const auto selected = selectPath(path);

@@ -31,4 +31,4 @@ std::vector<std::uint8_t> ReplaceDataFile(const FilePath& path,
 bool DeleteEntry(const FilePath& path, TokenSession& session);
 
 // The whole data file at path (code 9 when there is none, or it is a directory).
-std::vector<std::uint8_t> ReadWholeFile(const FilePath& path, TokenSession& session);
+std::vector<std::uint8_t> ReadWholeDataFile(const FilePath& path, TokenSession& session);

@@ -16,7 +16,7 @@ ExitStatus RunExportIni(const SensorAddress& address, const std::string& file,
         return StoreCall(place, "cannot read the sensor file", [&] {
             return SensorImage::fromFile(
                        address.sensor,
-                       ReadWholeFile(FilePath{address.board, address.sensor}, session))
+                       ReadWholeDataFile(FilePath{address.board, address.sensor}, session))
                 .record;
         });
     });

@@ -230,7 +230,10 @@ TEST_F(IniFileTest, LoadFailsForFilesThatHoldNoRecord) {
     write(path("other.ini"), "[Other]\n4=120\n");
     write(path("binary.ini"), std::string("[Parameters]\n4=1\0", 18));
     fs::create_directory(path("folder.ini"));
-    for (const char* name : {"missing.ini", "other.ini", "binary.ini", "folder.ini", ""}) {
+    // Nobody writes to the FIFO: opening it for reading must not wait for a writer.
+    ASSERT_EQ(::mkfifo(path("fifo.ini").c_str(), 0600), 0);
+    for (const char* name :
+         {"missing.ini", "other.ini", "binary.ini", "folder.ini", "fifo.ini", ""}) {
         SensorRecord destination = ThreeWords();
         EXPECT_FALSE(LoadRecordFromIniFile(name[0] ? path(name) : "", destination, kComma)) << name;
         EXPECT_EQ(destination, ThreeWords()) << name;

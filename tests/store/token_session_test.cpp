@@ -130,7 +130,7 @@ TEST(TokenSession, WritesInTheDirectoryItIsIn) {
         CreateDirectory(FilePath{9}, session);
         EXPECT_EQ(CreateDataFile(FilePath{9, 0x2000}, newFile, session), newFile);
         EXPECT_EQ(ReplaceDataFile(FilePath{kBoard, 0x2001}, replacement, session), replacement);
-        EXPECT_EQ(ReadWholeFile(FilePath{kBoard, 0x2001}, session), replacement);
+        EXPECT_EQ(ReadWholeDataFile(FilePath{kBoard, 0x2001}, session), replacement);
         EXPECT_TRUE(DeleteEntry(FilePath{kBoard, 0x2001}, session));
         EXPECT_FALSE(DeleteEntry(FilePath{kBoard, 0x2001}, session));
         EXPECT_TRUE(DeleteEntry(FilePath{kBoard}, session));
