@@ -1,6 +1,6 @@
-// Arbitrary bytes read as a backup file. A file that is accepted must survive being saved and
-// read again unchanged; one that is refused must be refused with the companion's own failure
-// (any other exception ends the fuzzer).
+// Arbitrary bytes read as a backup file (either version). A file that is accepted must survive
+// being saved and read again unchanged; one that is refused must be refused with the
+// companion's own failure (any other exception ends the fuzzer).
 #include <unistd.h>
 
 #include <cstdint>

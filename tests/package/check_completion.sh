@@ -57,7 +57,8 @@ expect "zkv-tokenctl " has list show backup restore clone diff export-ini import
 expect "zkv-tokenctl -" has --help --verbose
 expect "zkv-tokenctl ex" only export-ini
 expect "zkv-tokenctl --verbose di" only diff
-expect "zkv-tokenctl restore --" has --replace --help
+expect "zkv-tokenctl restore --" has --replace --dry-run --yes --json --help --verbose
+expect "zkv-tokenctl restore tank3.json 0 --d" only --dry-run
 expect "zkv-tokenctl backup --f" only --force
 expect "zkv-tokenctl --verbose diff --" has --json
 expect "zkv-tokenctl show 0 --board " only

@@ -41,7 +41,10 @@ trap remove EXIT
     exit 0
 '
 
-# The installed companion finds a virtual token.
+# The installed companion names the package's version and finds a virtual token.
+version=$(dpkg-query -W -f='${Version}' zkv-tokens)
+[ "$(zkv-tokenctl --version)" = "zkv-tokenctl $version" ] ||
+    { echo "FAIL: zkv-tokenctl --version does not say $version: $(zkv-tokenctl --version)"; exit 1; }
 state=$(mktemp -d)
 "$build/emulator/vtoken" create ready "$state/token.json" --id 5EED0001 --name "Склад" > /dev/null
 listed=$("$sandbox" --readers 1 -- bash -c '
