@@ -31,7 +31,8 @@ TokenImage sampleImage() {
     TokenImage image;
     image.tokenId = 0x0A0B0C0D;
     image.name = "Цех №2";
-    image.boards = {{5, {{0x1001, specialRecord()}, {0x2000, SensorRecord()}}}, {65533, {}}};
+    image.boards = {{5, {{0x1001, specialRecord(), 340, {}}, {0x2000, SensorRecord(), 340, {}}}},
+                    {65533, {}}};
     return image;
 }
 

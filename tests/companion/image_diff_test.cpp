@@ -16,7 +16,7 @@ TokenImage baseImage() {
     TokenImage image;
     image.tokenId = 1;
     image.name = "A";
-    image.boards = {{5, {{0x1001, record}, {0x2000, record}}}, {7, {}}};
+    image.boards = {{5, {{0x1001, record, 340, {}}, {0x2000, record, 340, {}}}}, {7, {}}};
     return image;
 }
 

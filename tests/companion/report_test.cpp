@@ -141,8 +141,8 @@ TEST_F(CompanionTest, ReportAgainstABackupMarksExactlyTheChangedValues) {
     changed.setIntWord(10, 333);
     changed.setIntWord(70, 5);
     writeSensor(kBoard, 0x2000, changed);
-    std::vector<std::uint8_t> longer(SampleRecord(1).bytes().begin(),
-                                     SampleRecord(1).bytes().end());
+    const SensorRecord first = SampleRecord(1);
+    std::vector<std::uint8_t> longer(first.bytes().begin(), first.bytes().end());
     longer.resize(400, 0x5A);
     ASSERT_TRUE(WriteDataFile(FilePath{kBoard, 0x1001}, longer.data(), longer.size(), 0));
     writeSensor(kBoard, 0x2005, SampleRecord(4));
