@@ -1,5 +1,7 @@
 #include "ui/Unit1.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <algorithm>
 #include <exception>
 
@@ -73,11 +75,14 @@ std::optional<std::uint32_t> TForm1::shownTokenId() const {
 
 bool TForm1::tokenStillShown() {
     if (currentSlot() == -1) return true;
+    // The box takes the focus away; after the refresh it goes back where it was.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     if (Gui::confirmShownToken(tokenNumber(currentSlot()), shownTokenId(),
                                WindowTexts::kTokenListStale)) {
         return true;
     }
     reset();
+    if (focused && focused->isEnabled()) focused->setFocus();
     return false;
 }
 

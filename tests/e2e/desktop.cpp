@@ -154,6 +154,15 @@ void Desktop::keys(const WindowId& window, const std::vector<std::string>& keys)
     if (tool(command).exitCode != 0) throw std::runtime_error("xdotool key failed");
 }
 
+void Desktop::click(const WindowId& window, int x, int y) const {
+    focus(window);
+    if (tool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y),
+              "click", "1"})
+            .exitCode != 0) {
+        throw std::runtime_error("xdotool click failed");
+    }
+}
+
 void Desktop::type(const WindowId& window, const std::string& text) const {
     focus(window);
     bool ascii = true;

@@ -54,6 +54,9 @@ class Desktop {
     void type(const WindowId& window, const std::string& text) const;
     // The window's close box.
     void close(const WindowId& window) const;
+    // A click of the left mouse button at (x, y) inside the window: the control there takes
+    // the focus, whatever had it.
+    void click(const WindowId& window, int x, int y) const;
 
   private:
     ToolResult tool(const std::vector<std::string>& command,

@@ -20,6 +20,9 @@ constexpr std::uint16_t kNewBoard = 555;
 constexpr std::uint16_t kSensor700 = 0x1001;
 constexpr std::uint16_t kSensor722 = 0x2000;
 constexpr char kForeignAdminPin[] = "11223344";
+// Inside the main window's "Обновить" button.
+constexpr int kRefreshX = 215;
+constexpr int kRefreshY = 75;
 
 std::string cp1251(const std::string& utf8) {
     return emulator::utf8ToCp1251(utf8).value();
@@ -171,6 +174,26 @@ TEST_F(TechnicianFlow, BoardsSensorsParametersNameAndFormat) {
         return nameFile(s) == emulator::nameFileContents(cp1251("Склад №7"));
     });
     ASSERT_TRUE(desktop().waitUntilGone(rename));
+
+    // Another token in the first token's reader, holding an empty board of the same number:
+    // deleting the board shown is refused, and neither token changes; the list then shows the
+    // token in the reader, which stays there. A click on "Обновить" puts the keyboard focus
+    // back to a known control (the box took it away).
+    const std::string other = workDir_ + "/other.json";
+    TokenState::ready(0x0000C0DE, cp1251("Чужой"), {{kNewBoard, {}}}).save(other);
+    const TokenState otherBefore = TokenState::load(other);
+    const TokenState readyBefore = TokenState::load(ready());
+    tokens_.pull(0);
+    tokens_.plug(0, other);
+    pressMain("del");
+    const WindowId stale = desktop().waitForWindow(title::kError);
+    EXPECT_TRUE(TokenState::load(other) == otherBefore);
+    EXPECT_TRUE(TokenState::load(ready()) == readyBefore);
+    desktop().keys(stale, {"Return"});
+    ASSERT_TRUE(desktop().waitUntilGone(stale));
+    EXPECT_TRUE(TokenState::load(other) == otherBefore);
+    desktop().click(session_.mainWindow(), kRefreshX, kRefreshY);
+    session_.mainFocus().assume("refresh");
 
     // Format the second token, whose administrator PIN is not the program's: the warning, the
     // PIN dialog, a wrong PIN first.

@@ -7,28 +7,38 @@
 namespace e2e {
 
 TokenServer::TokenServer(const std::string& workDir,
-                         const std::vector<emulator::TokenState>& tokens) {
-    std::vector<std::string> command = {ZKV_VTOKEN, "serve"};
+                         const std::vector<emulator::TokenState>& tokens)
+    : workDir_(workDir), servers_(tokens.size()) {
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         files_.push_back(workDir + "/token" + std::to_string(i) + ".json");
         tokens[i].save(files_.back());
-        command.insert(command.end(),
-                       {"--port", std::to_string(rig::readerPort(static_cast<int>(i))), "--state",
-                        files_.back()});
+        plug(i, files_.back());
     }
-    server_ = std::make_unique<Process>(command, Environment{}, workDir + "/vtoken.log");
-    for (std::size_t i = 0; i < tokens.size(); ++i) rig::waitForCard(static_cast<int>(i), true);
 }
 
 TokenServer::~TokenServer() {
-    server_->terminate();
-    for (std::size_t i = 0; i < files_.size(); ++i) {
+    for (std::size_t i = 0; i < servers_.size(); ++i) {
         try {
-            rig::waitForCard(static_cast<int>(i), false);
+            if (servers_[i]) pull(i);
         } catch (const std::exception&) {
             // The next test's sandbox is its own; nothing waits on this one.
         }
     }
+}
+
+void TokenServer::pull(std::size_t reader) {
+    servers_.at(reader)->terminate();
+    servers_.at(reader).reset();
+    rig::waitForCard(static_cast<int>(reader), false);
+}
+
+void TokenServer::plug(std::size_t reader, const std::string& stateFile) {
+    const int number = static_cast<int>(reader);
+    servers_.at(reader) = std::make_unique<Process>(
+        std::vector<std::string>{ZKV_VTOKEN, "serve", "--port",
+                                 std::to_string(rig::readerPort(number)), "--state", stateFile},
+        Environment{}, workDir_ + "/vtoken" + std::to_string(reader) + ".log");
+    rig::waitForCard(number, true);
 }
 
 }  // namespace e2e
