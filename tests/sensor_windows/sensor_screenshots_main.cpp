@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include "tests/sensor_windows/modal_script.h"
 #include "tests/support/token_rig.h"
 #include "ui/application.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -89,6 +91,14 @@ bool takePictures(Pictures& pictures) {
                     pages.setCurrentIndex(page);
                     pictures.save(QString("editor_page%1").arg(page + 1), editor);
                 }
+                // A float too large, met by Save: its page shown, the box focused and selected.
+                pages.setCurrentIndex(0);
+                windowtest::child<QLineEdit>(editor, "EditvOil2").setText("1E39");
+                {
+                    const Gui::MessageBoxRecorder boxes;
+                    click(editor, "ButtonOk");
+                }
+                pictures.save("editor_not_a_number", editor);
                 click(editor, "ButtonCancel");
             })
         .on("TaddSensor", [&](QWidget& dialog) {
