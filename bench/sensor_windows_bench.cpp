@@ -145,10 +145,11 @@ int runBench(const BenchOptions& options) {
           [] { ReadTokenFreeSpace(kSlot); }, [] { ListDirectory(FilePath{kBoard}, kSlot); }},
          [&] { return openBoard(form); }},
         {"editor Save",
-         {[&] {
-             WriteDataFile(FilePath{kBoard, kEditedSensor}, record.bytes().data(),
-                           SensorRecord::kByteCount, kSlot);
-         }},
+         {[] { ReadTokenId(kSlot); },  // the check that the token is still the one shown
+          [&] {
+              WriteDataFile(FilePath{kBoard, kEditedSensor}, record.bytes().data(),
+                            SensorRecord::kByteCount, kSlot);
+          }},
          [&] { return saveFromEditor(editor, importerExporter, record); }},
     };
 
