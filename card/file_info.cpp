@@ -105,7 +105,7 @@ FileInfo FileInfo::parse(const std::uint8_t* d, std::uint32_t n) {
     info.rules.mask = rules.value[0] & 0x7F;
     for (unsigned i = 0; i < AccessRules::kCount; ++i) {
         info.rules.rules[i].condition = rules.value[1 + i];
-        info.rules.rules[i].argument = readU32(rules.value + 8 + 4 * i);
+        info.rules.rules[i].argument = readU32(rules.value + 8 + std::size_t{4} * i);
     }
     return info;
 }

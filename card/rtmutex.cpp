@@ -22,7 +22,7 @@ constexpr char kLockNamePrefix[] = "{0AA3A046-78FE-419d-B81A-F83FBA8BE21A} Token
 constexpr char kLockDirectory[] = "/run/lock/";
 constexpr unsigned long kInfinite = 0xFFFFFFFFUL;
 constexpr std::size_t kMaxFileName = 200;
-constexpr std::size_t kHashHexLength = 2 * SHA256_DIGEST_LENGTH;
+constexpr std::size_t kHashHexLength = std::size_t{2} * SHA256_DIGEST_LENGTH;
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 
 // SHA-256 of a byte string, used to shorten over-long lock file names without collisions.

@@ -211,7 +211,8 @@ std::vector<std::uint8_t> readSelectedFile(Steps& steps, std::size_t size) {
         const std::size_t got = std::min<std::size_t>(read.responseLength(), wanted);
         // Asking for the same offset again would never end.
         if (got == 0) throw BadTokenNameFile{};
-        std::copy_n(read.responseData(), got, content.begin() + offset);
+        std::copy_n(read.responseData(), got,
+                    content.begin() + static_cast<std::ptrdiff_t>(offset));
         offset += got;
     }
     return content;

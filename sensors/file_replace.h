@@ -17,7 +17,7 @@ struct FileContents {
 };
 
 // Files larger than this are no parameter files and are not read.
-inline constexpr std::size_t kMaxParameterFileSize = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxParameterFileSize = std::size_t{16} * 1024 * 1024;
 
 // Reads a regular file of at most kMaxParameterFileSize bytes. Missing when nothing is at path;
 // Failed for anything else that is not read (a directory, a FIFO or device, which are never

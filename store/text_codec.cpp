@@ -13,6 +13,8 @@ constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 class Converter {
   public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        // iconv_open's documented failure value is (iconv_t)-1.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " +
                                      to);

@@ -29,7 +29,7 @@ struct ShowOptions {
 };
 ExitStatus RunShow(const ShowOptions& options, const CommandOutput& output);
 
-ExitStatus RunBackup(const std::string& token, const std::string& file, bool force, bool json,
+ExitStatus RunBackup(const std::string& argument, const std::string& file, bool force, bool json,
                      const CommandOutput& output);
 
 // How restore and clone change a token.
@@ -39,7 +39,7 @@ struct RestoreRequest {
     bool dryRun = false;   // only say what would be done
     bool json = false;
 };
-ExitStatus RunRestore(const std::string& file, const std::string& token,
+ExitStatus RunRestore(const std::string& file, const std::string& argument,
                       const RestoreRequest& request, const CommandOutput& output);
 
 // source: a token or a backup file.
@@ -63,7 +63,7 @@ struct SensorAddress {
     std::uint16_t board = 0;
     std::uint16_t sensor = 0;
 };
-ExitStatus RunExportIni(const SensorAddress& sensor, const std::string& file,
+ExitStatus RunExportIni(const SensorAddress& address, const std::string& file,
                         const CommandOutput& output);
-ExitStatus RunImportIni(const std::string& file, const SensorAddress& sensor, bool json,
+ExitStatus RunImportIni(const std::string& file, const SensorAddress& address, bool json,
                         const CommandOutput& output);

@@ -22,7 +22,8 @@ void write(const Json& value, int depth, std::string& text) {
     const char* open = object ? "{" : "[";
     const char* close = object ? "}" : "]";
     const bool oneLine = holdsOnlyPlainValues(value) && (object || value.size() <= 8);
-    const std::string inner = oneLine ? "" : "\n" + std::string((depth + 1) * 2, ' ');
+    const std::string inner =
+        oneLine ? "" : "\n" + std::string(static_cast<std::size_t>(depth + 1) * 2, ' ');
     text += open;
     bool first = true;
     for (auto item = value.begin(); item != value.end(); ++item) {
@@ -31,7 +32,7 @@ void write(const Json& value, int depth, std::string& text) {
         if (object) text += plain(Json(item.key())) + ": ";
         write(*item, depth + 1, text);
     }
-    text += oneLine ? close : "\n" + std::string(depth * 2, ' ') + close;
+    text += oneLine ? close : "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ') + close;
 }
 
 }  // namespace

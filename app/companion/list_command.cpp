@@ -69,6 +69,7 @@ ExitStatus RunList(bool json, const CommandOutput& output) {
     const std::vector<ListedToken> tokens =
         StoreCall({}, "cannot list the tokens", [] { return ListTokens(); });
     std::vector<TokenLine> lines;
+    lines.reserve(tokens.size());
     for (const ListedToken& token : tokens) lines.push_back(tokenLine(token));
     if (json) {
         Json tokens = Json::array();
