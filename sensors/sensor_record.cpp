@@ -82,6 +82,7 @@ std::vector<int> WordsOnEditorPage(EditorPage page) {
         return CaptionPosition(a->caption) < CaptionPosition(b->caption);
     });
     std::vector<int> numbers;
+    numbers.reserve(words.size());
     for (const SensorWord* word : words) numbers.push_back(word->number);
     return numbers;
 }

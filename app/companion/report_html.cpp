@@ -120,7 +120,7 @@ QString subjectTitle(const ReportSubject& subject) {
 }
 
 QString readingText(const ReportSubject& subject) {
-    const QString time = subject.readAt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    QString time = subject.readAt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     if (subject.fromToken) return time;
     if (!subject.readAt.isValid()) return QStringLiteral("неизвестны");
     return QStringLiteral("неизвестны; файл резервной копии изменён %1").arg(time);
