@@ -58,7 +58,11 @@ TokenBoard readBoard(FileId number, Token::Card& card, std::size_t& filesRead,
 }  // namespace
 
 bool IsBoardNumber(FileId id) {
-    return id != 0x0000 && id != FilePath::kRootId && id != 0x3FFF && id < kMoistureTables[0];
+    return id != 0x0000 && id != FilePath::kRootId && id != 0x3FFF && !IsMoistureTable(id);
+}
+
+bool IsMoistureTable(FileId id) {
+    return id == kMoistureTables[0] || id == kMoistureTables[1];
 }
 
 WholeToken ReadWholeToken(TokenSession& session, const std::function<void(std::size_t)>& progress) {
@@ -75,7 +79,7 @@ WholeToken ReadWholeToken(TokenSession& session, const std::function<void(std::s
             token.boards.push_back(readBoard(entry.fileId, card, filesRead, progress));
             return;
         }
-        for (FileId table : kMoistureTables) token.moistureTables |= entry.fileId == table;
+        token.moistureTables |= IsMoistureTable(entry.fileId);
         token.otherRootEntries.push_back(entry.fileId);
     });
     session.enteredDirectory(FilePath{});

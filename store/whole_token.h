@@ -38,6 +38,9 @@ struct WholeToken {
 // root is never a board.
 bool IsBoardNumber(FileId id);
 
+// Whether a root entry with this FileId is a moisture-meter table (FFFE, FFFF).
+bool IsMoistureTable(FileId id);
+
 // Reads the whole token. Every data file is read while the walk has it selected, so a file
 // costs its READ BINARY commands and one SELECT. progress, when given, is called after each
 // board's file with the number of board files read so far. Raises rtError.

@@ -1,21 +1,13 @@
 #include "ui/board_entries.h"
 
-namespace {
-
-constexpr std::uint16_t kUnusedId = 0x0000;
-constexpr std::uint16_t kRootId = 0x3F00;
-constexpr std::uint16_t kReservedId = 0x3FFF;
-constexpr std::uint16_t kMoistureTableA = 0xFFFE;
-constexpr std::uint16_t kMoistureTableB = 0xFFFF;
-
-}  // namespace
+#include "store/whole_token.h"
 
 BoardListing classifyTopLevel(const std::vector<std::uint16_t>& fileIds) {
     BoardListing listing;
     for (const std::uint16_t id : fileIds) {
-        if (id == kMoistureTableA || id == kMoistureTableB) {
+        if (IsMoistureTable(id)) {
             listing.moistureTables = true;
-        } else if (id != kUnusedId && id != kRootId && id != kReservedId) {
+        } else if (IsBoardNumber(id)) {
             listing.entries.append(QString::number(id));
         }
     }
