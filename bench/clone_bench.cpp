@@ -20,6 +20,7 @@
 #include "bench/report_table.h"
 #include "bench/stats.h"
 #include "store/session.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -110,10 +111,8 @@ int runBench(int repeat) {
     std::FILE* discard = std::fopen("/dev/null", "w");
     if (discard == nullptr) throw std::runtime_error("cannot open /dev/null");
     const CommandOutput output{discard, stderr};
-    const std::string backup =
-        std::string(std::getenv("ZKV_SANDBOX_DIR") != nullptr ? std::getenv("ZKV_SANDBOX_DIR")
-                                                              : "/tmp") +
-        "/clone_bench_source.json";
+    const rig::ScratchFolder scratch("clone_bench");
+    const std::string backup = scratch.file("clone_bench_source.json");
     Samples read;
     Samples write;
     Samples total;

@@ -3,10 +3,7 @@
 // as HTML, and as PDF compared with a backup. Run it inside
 // scripts/pcsc-sandbox.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -17,9 +14,9 @@
 
 #include "bench/clone_bench_tokens.h"
 #include "bench/stats.h"
+#include "tests/support/process.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/token_rig.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,22 +34,12 @@ double milliseconds(const timeval& time) {
 
 // Runs zkv-tokenctl and returns the processor time it used.
 double runTokenctl(std::vector<std::string> arguments) {
+    const std::string command = arguments.front();
     arguments.insert(arguments.begin(), ZKV_TOKENCTL);
-    std::vector<char*> argv;
-    for (std::string& word : arguments) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    if (spawned != 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("zkv-tokenctl " + arguments[1] + " failed");
-    }
+    rig::Process tokenctl(
+        rig::Command(arguments).withInput(rig::Stream::inherit()).withOutput(rig::Stream::null()));
+    if (tokenctl.wait() != 0) throw std::runtime_error("zkv-tokenctl " + command + " failed");
+    const rusage& usage = tokenctl.usage();
     return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
 }
 
@@ -68,8 +55,8 @@ Timing timed(rig::PluggedToken& token, const std::vector<std::string>& arguments
 
 int runBench(int repeat, const std::vector<int>& delays) {
     rig::waitForReaders();
-    const char* sandbox = std::getenv("ZKV_SANDBOX_DIR");
-    const std::string folder = sandbox != nullptr ? sandbox : "/tmp";
+    const rig::ScratchFolder scratch("report_bench");
+    const std::string& folder = scratch.path();
     const std::string backup = folder + "/report_bench.json";
     const std::string pdf = folder + "/report_bench.pdf";
     const std::string html = folder + "/report_bench.html";

@@ -4,9 +4,6 @@
 // scripts/pcsc-sandbox, under xvfb-run for a real display.
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,9 +22,8 @@
 #include "store/enumeration.h"
 #include "store/files.h"
 #include "store/text_codec.h"
+#include "tests/support/process.h"
 #include "tests/support/token_rig.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,36 +39,32 @@ struct StartupRun {
 };
 
 // Starts the probe, waits for its line, and reads its peak resident memory when it has ended.
+// The probe writes its line to the descriptor it is given: its standard output carries the
+// store's progress lines.
 StartupRun runProbe(const std::string& probe) {
     int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    const std::string fd = std::to_string(fds[1]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv{const_cast<char*>(probe.c_str()), const_cast<char*>(fd.c_str()),
-                            nullptr};
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // Only the writing end goes to the probe.
+    fcntl(fds[1], F_SETFD, 0);
     const Clock::time_point start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
+    std::optional<rig::Process> process;
+    try {
+        process.emplace(
+            rig::Command({probe, std::to_string(fds[1])}).withOutput(rig::Stream::null()));
+    } catch (...) {
         close(fds[0]);
-        throw std::runtime_error("cannot start " + probe);
+        close(fds[1]);
+        throw;
     }
+    close(fds[1]);
     char line[16];
     const ssize_t got = read(fds[0], line, sizeof line);
     const double ms = msSince(start);
     close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (got <= 0 || process->wait() != 0) {
         throw std::runtime_error("the probe did not show its window");
     }
-    return {ms, static_cast<double>(usage.ru_maxrss) / 1024.0};
+    return {ms, static_cast<double>(process->usage().ru_maxrss) / 1024.0};
 }
 
 // What the main window's lists ask of the store: the token list, then the first token's top

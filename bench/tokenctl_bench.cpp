@@ -15,6 +15,7 @@
 #include "bench/quiet_output.h"
 #include "bench/stats.h"
 #include "bench/tokenctl_floor.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -112,8 +113,8 @@ std::vector<Operation> operations(const std::string& folder) {
 
 int runBench(int repeat, const std::vector<int>& delays) {
     rig::waitForReaders();
-    const char* sandbox = std::getenv("ZKV_SANDBOX_DIR");
-    const std::string folder = sandbox != nullptr ? sandbox : "/tmp";
+    const rig::ScratchFolder scratch("tokenctl_bench");
+    const std::string& folder = scratch.path();
     QuietStdout quiet;
     std::FILE* out = quiet.report();
     std::fprintf(out,

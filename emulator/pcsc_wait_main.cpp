@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "emulator/reader_names.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -23,22 +25,9 @@ void waitOnePoll() {
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
 }
 
-std::vector<std::string> readerNames(SCARDCONTEXT context) {
-    DWORD length = 0;
-    if (SCardListReaders(context, nullptr, nullptr, &length) != SCARD_S_SUCCESS) return {};
-    std::string buffer(length, '\0');
-    if (SCardListReaders(context, nullptr, buffer.data(), &length) != SCARD_S_SUCCESS) return {};
-    std::vector<std::string> names;
-    for (std::size_t start = 0; start < buffer.size() && buffer[start] != '\0';) {
-        names.emplace_back(buffer.c_str() + start);
-        start += names.back().size() + 1;
-    }
-    return names;
-}
-
 // Readers holding a card, after waiting at most one poll interval for a change.
 int cardsPresent(SCARDCONTEXT context) {
-    const std::vector<std::string> names = readerNames(context);
+    const std::vector<std::string> names = emulator::ReaderNames(context);
     if (names.empty()) {
         waitOnePoll();
         return 0;

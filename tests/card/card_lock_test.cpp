@@ -109,7 +109,7 @@ TEST_F(CardLock, AnotherProcessHoldingTheReaderLock) {
     EXPECT_GE(elapsedMs(start), 200);
     EXPECT_TRUE(excludedForOthers());
     EXPECT_EQ(first.unlock(SCARD_LEAVE_CARD), SCARD_S_SUCCESS);
-    EXPECT_EQ(holder.exitCode(), 0);
+    EXPECT_EQ(holder.wait(), 0);
 }
 
 TEST_F(CardLock, ReaderLockTakenBeforeConnecting) {

@@ -15,6 +15,7 @@
 #include "card/card_types.h"
 #include "card/diagnostics.h"
 #include "tests/support/captured_lines.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -25,17 +26,6 @@ const Bytes kTokenAtr = {0x3B, 0x8A, 0x80, 0x01, 0x5A, 0x4B, 0x56, 0x54,
 
 class CardTypeFile : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zkv-card-types-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        path = dir + "/card-types.conf";
-    }
-    void TearDown() override {
-        std::remove(path.c_str());
-        ::rmdir(dir.c_str());
-    }
-
     void write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
     // Reads the file with its error lines captured.
@@ -47,8 +37,8 @@ class CardTypeFile : public testing::Test {
         return types;
     }
 
-    std::string dir;
-    std::string path;
+    rig::ScratchFolder scratch{"zkv-card-types"};
+    std::string path = scratch.file("card-types.conf");
 };
 
 struct LineCase {

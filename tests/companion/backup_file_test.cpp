@@ -13,6 +13,7 @@
 #include "app/companion/backup_document.h"
 #include "app/companion/companion_error.h"
 #include "tests/companion/tokenctl_process.h"
+#include "tests/support/scratch_folder.h"
 
 namespace companiontest {
 namespace {
@@ -31,7 +32,8 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 TEST(BackupFile, DuplicateKeysAndSyntaxErrorsAreRefusedNamingThePlace) {
-    const std::string scratch = MakeScratchDirectory();
+    const rig::ScratchFolder folder("tokenctl");
+    const std::string& scratch = folder.path();
     const std::string good = documentText();
     const struct {
         const char* name;
@@ -68,7 +70,8 @@ TEST(BackupFile, DuplicateKeysAndSyntaxErrorsAreRefusedNamingThePlace) {
 }
 
 TEST(BackupFile, AFifoIsRefusedWithoutWaitingAndDashIsStandardInput) {
-    const std::string scratch = MakeScratchDirectory();
+    const rig::ScratchFolder folder("tokenctl");
+    const std::string& scratch = folder.path();
     const std::string fifo = scratch + "/fifo.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Through the program: nothing writes to the FIFO, so a read would wait for ever.

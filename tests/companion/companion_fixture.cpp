@@ -71,8 +71,8 @@ rig::PluggedToken& CompanionTest::plug(int reader, const emulator::TokenState& s
 }
 
 std::string CompanionTest::file(const std::string& name) {
-    if (scratch_.empty()) scratch_ = MakeScratchDirectory();
-    return scratch_ + "/" + name;
+    if (!scratch_) scratch_ = std::make_unique<rig::ScratchFolder>("tokenctl");
+    return scratch_->file(name);
 }
 
 }  // namespace companiontest

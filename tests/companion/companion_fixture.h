@@ -14,6 +14,7 @@
 #include "emulator/token_state.h"
 #include "sensors/sensor_record.h"
 #include "tests/companion/tokenctl_process.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/token_rig.h"
 
 namespace companiontest {
@@ -50,7 +51,7 @@ class CompanionTest : public testing::Test {
 
   private:
     std::vector<std::unique_ptr<rig::PluggedToken>> tokens_;
-    std::string scratch_;
+    std::unique_ptr<rig::ScratchFolder> scratch_;
 };
 
 }  // namespace companiontest

@@ -27,9 +27,6 @@ TokenctlRun RunTokenctlWith(const std::vector<std::string>& environment,
 TokenctlRun RunTokenctlOnTerminal(const std::vector<std::string>& arguments,
                                   const std::string& typed = "");
 
-// A fresh directory for the files of one test.
-std::string MakeScratchDirectory();
-
 // The lines of a text, without their line breaks.
 std::vector<std::string> Lines(const std::string& text);
 

@@ -31,13 +31,6 @@ Environment programEnvironment(const Desktop& desktop) {
 
 }  // namespace
 
-std::string makeWorkDir() {
-    const char* sandbox = std::getenv("ZKV_SANDBOX_DIR");
-    std::string pattern = std::string(sandbox != nullptr ? sandbox : "/tmp") + "/e2e.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 ProgramSession::ProgramSession(const std::string& workDir, const std::string& name)
     : desktop_(std::make_unique<Desktop>(workDir)),
       mainFocus_(kMainOrder, kMainOrder.front()),

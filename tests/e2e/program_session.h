@@ -13,9 +13,6 @@
 
 namespace e2e {
 
-// A fresh folder for one test's files inside the sandbox's scratch folder.
-std::string makeWorkDir();
-
 namespace title {
 inline const std::string kMain = "Токены";
 inline const std::string kSensors = "Датчики";

@@ -11,6 +11,7 @@
 #include "tests/e2e/program_session.h"
 #include "tests/e2e/token_contents.h"
 #include "tests/e2e/token_server.h"
+#include "tests/support/scratch_folder.h"
 
 namespace e2e {
 namespace {
@@ -46,7 +47,7 @@ std::map<std::string, std::string> parameters(const std::string& file) {
 class TechnicianFlow : public testing::Test {
   protected:
     TechnicianFlow()
-        : workDir_(makeWorkDir()),
+        : workDir_(scratch_.path()),
           tokens_(workDir_, {TokenState::ready(0x11223344, cp1251("Участок 1"), {{kOldBoard, {}}}),
                              tokenWithForeignAdminPin(0x0000ABCD, kForeignAdminPin)}),
           session_(workDir_, "zkv-tokens") {}
@@ -85,6 +86,7 @@ class TechnicianFlow : public testing::Test {
     }
     void expectNoErrorBox() const { EXPECT_TRUE(desktop().windowsTitled(title::kError).empty()); }
 
+    rig::ScratchFolder scratch_{"e2e"};
     std::string workDir_;
     TokenServer tokens_;
     ProgramSession session_;

@@ -12,6 +12,7 @@
 #include "tests/e2e/program_session.h"
 #include "tests/e2e/token_contents.h"
 #include "tests/e2e/token_server.h"
+#include "tests/support/scratch_folder.h"
 
 namespace e2e {
 namespace {
@@ -41,7 +42,7 @@ Bytes writeParameterFile(const std::string& path, int base) {
 class TwoPrograms : public testing::Test {
   protected:
     TwoPrograms()
-        : workDir_(makeWorkDir()),
+        : workDir_(scratch_.path()),
           tokens_(workDir_,
                   {TokenState::ready(
                       0x5EED0002, "Shared",
@@ -56,6 +57,7 @@ class TwoPrograms : public testing::Test {
                   << second_.screenshot("two_programs_failure_second") << "\n";
     }
 
+    rig::ScratchFolder scratch_{"e2e"};
     std::string workDir_;
     TokenServer tokens_;
     ProgramSession first_;

@@ -1,53 +1,32 @@
 // The vtoken program serves a state file into a sandbox reader, persists every change and
 // pulls out cleanly on SIGTERM.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <chrono>
 #include <fstream>
 
 #include "tests/emulator/pcsc_client.h"
 #include "tests/emulator/token_client.h"
+#include "tests/support/process.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/token_rig.h"
 
 namespace emulator::test {
 namespace {
 
-// Runs vtoken with the given arguments; its stdout and stderr go to `output`.
-pid_t startVtoken(const std::vector<std::string>& args, const std::string& output) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        std::vector<char*> argv{const_cast<char*>(ZKV_VTOKEN_PATH)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(ZKV_VTOKEN_PATH, argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int waitExit(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// vtoken with the given arguments; its stdout and stderr go to `output`.
+rig::Command vtoken(const std::vector<std::string>& args, const std::string& output) {
+    std::vector<std::string> words{ZKV_VTOKEN_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    return rig::Command(words)
+        .withOutput(rig::Stream::toFile(output))
+        .withErrors(rig::Stream::toFile(output));
 }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string scratch(const std::string& name) {
-    const char* dir = std::getenv("ZKV_SANDBOX_DIR");
-    return std::string(dir ? dir : "/tmp") + "/" + name;
 }
 
 Bytes withLc(const std::string& header, const std::string& data) {
@@ -74,11 +53,12 @@ Bytes createBoard(std::uint16_t id) {
 
 TEST(VtokenServe, ServesPersistsAndStopsOnSigterm) {
     const int reader = 6;
-    const std::string state = scratch("served.json");
-    const std::string log = scratch("served.log");
+    const rig::ScratchFolder scratch("vtoken");
+    const std::string state = scratch.file("served.json");
+    const std::string log = scratch.file("served.log");
     TokenState::ready(0x00ABCDEF).save(state);
-    const pid_t pid = startVtoken(
-        {"serve", "--port", std::to_string(rig::readerPort(reader)), "--state", state}, log);
+    rig::Process server(vtoken(
+        {"serve", "--port", std::to_string(rig::readerPort(reader)), "--state", state}, log));
     rig::waitForCard(reader, true);
 
     PcscConnection pcsc;
@@ -88,8 +68,7 @@ TEST(VtokenServe, ServesPersistsAndStopsOnSigterm) {
     EXPECT_EQ(pcsc.transmit(createBoard(7)).answer, hex("90 00"));
     pcsc.disconnect();
 
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_EQ(waitExit(pid), 0);
+    EXPECT_EQ(server.terminate(std::chrono::seconds(20)), 0);
     rig::waitForCard(reader, false);
     EXPECT_NE(readFile(log).find("serving token 0x00ABCDEF"), std::string::npos) << readFile(log);
     const TokenState saved = TokenState::load(state);
@@ -98,12 +77,13 @@ TEST(VtokenServe, ServesPersistsAndStopsOnSigterm) {
 }
 
 TEST(VtokenServe, BadStateFileIsReportedAndNothingIsServed) {
-    const std::string state = scratch("broken.json");
-    const std::string log = scratch("broken.log");
+    const rig::ScratchFolder scratch("vtoken");
+    const std::string state = scratch.file("broken.json");
+    const std::string log = scratch.file("broken.log");
     std::ofstream(state) << "{\"format\": \"zkv-virtual-token\"";
-    const pid_t pid =
-        startVtoken({"serve", "--port", std::to_string(rig::readerPort(7)), "--state", state}, log);
-    EXPECT_EQ(waitExit(pid), 1);
+    rig::Process server(
+        vtoken({"serve", "--port", std::to_string(rig::readerPort(7)), "--state", state}, log));
+    EXPECT_EQ(server.wait(), 1);
     EXPECT_NE(readFile(log).find("broken.json"), std::string::npos) << readFile(log);
     EXPECT_EQ(readFile(state), "{\"format\": \"zkv-virtual-token\"");
 }

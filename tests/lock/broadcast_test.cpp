@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/lock/signal_listener.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -54,35 +55,24 @@ class ScopedEnv {
 // A dbus-daemon of the test's own, to be killed while a connection to it is kept.
 class OwnBus {
   public:
-    explicit OwnBus(const std::string& socket) : address_("unix:path=" + socket) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const std::string arg = "--address=" + address_;
-            const int devNull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devNull, STDOUT_FILENO);
-            ::dup2(devNull, STDERR_FILENO);
-            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
-                     arg.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+    explicit OwnBus(const std::string& socket)
+        : address_("unix:path=" + socket),
+          daemon_(rig::Command({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                "--address=" + address_})
+                      .withOutput(rig::Stream::null())
+                      .withErrors(rig::Stream::null())) {
         for (int i = 0; i < 200; ++i) {
             struct stat st {};
             if (::stat(socket.c_str(), &st) == 0) return;
             std::this_thread::sleep_for(milliseconds(10));
         }
     }
-    ~OwnBus() { kill(); }
     const std::string& address() const { return address_; }
-    void kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    void kill() { daemon_.kill(); }
 
   private:
     std::string address_;
-    pid_t pid_ = -1;
+    rig::Process daemon_;
 };
 
 class BroadcastTest : public ::testing::Test {

@@ -2,12 +2,13 @@
 
 #include <string>
 
-#include "tests/support/child_process.h"
+#include "tests/support/process.h"
 
 namespace locktest {
 
-// Runs the lock_holder program for one reader name and reads its progress lines.
-class LockHolderProcess : public rig::ChildProcess {
+// Runs the lock_holder program for one reader name; its progress lines are read through
+// waitForLine.
+class LockHolderProcess : public rig::Process {
   public:
     static constexpr long kForever = -1;
 

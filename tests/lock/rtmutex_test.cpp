@@ -216,7 +216,7 @@ TEST_F(LockTest, WaitsOnAnotherProcessTimeOutOnTimeAndInfiniteWaitsFollowTheRele
               << std::endl;
     EXPECT_GE(acquired, 1800);
     EXPECT_LE(acquired, 2800);
-    EXPECT_EQ(holder.exitCode(), 0);
+    EXPECT_EQ(holder.wait(), 0);
     EXPECT_TRUE(mutex.release());
 }
 
@@ -263,7 +263,7 @@ TEST_F(LockTest, NestedHoldIsCountedAndFreedByTheOutermostRelease) {
     EXPECT_FALSE(other.waitForLine("held", milliseconds(300)));
     EXPECT_TRUE(mutex.release());
     EXPECT_TRUE(other.waitForLine("held", milliseconds(2000)));
-    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_EQ(other.wait(), 0);
     EXPECT_FALSE(mutex.release()) << "more releases than waits";
 }
 

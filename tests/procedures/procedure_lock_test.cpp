@@ -58,7 +58,7 @@ TEST(ProcedureLock, NestsInsideTheCallersLock) {
         EXPECT_FALSE(holder.waitForLine("held", 300ms));
         t.card().unlock(SCARD_LEAVE_CARD);
         EXPECT_TRUE(holder.waitForLine("held", 5s));
-        EXPECT_EQ(holder.exitCode(), 0);
+        EXPECT_EQ(holder.wait(), 0);
     }
 }
 

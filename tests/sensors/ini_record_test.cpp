@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,13 +26,6 @@ const QString kPoint = QStringLiteral(".");
 // A scratch directory of its own for each test.
 class IniFileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ini_record_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(directory_); }
-
     std::string path(const std::string& name) const { return (directory_ / name).string(); }
 
     static void write(const std::string& file, const std::string& text) {
@@ -52,7 +47,8 @@ class IniFileTest : public testing::Test {
         return names;
     }
 
-    fs::path directory_;
+    rig::ScratchFolder scratch_{"ini_record_test"};
+    fs::path directory_{scratch_.path()};
 };
 
 SensorRecord ThreeWords() {

@@ -9,7 +9,7 @@
 #include "store/enumeration.h"
 #include "tests/lock/lock_holder_process.h"
 #include "tests/store/session_output.h"
-#include "tests/support/child_process.h"
+#include "tests/support/process.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -64,7 +64,8 @@ TEST(SessionLock, HeldLockOfAnotherReaderDoesNotDelay) {
 TEST(SessionLock, SessionOfAnotherProcessFailsTheNextWithCode17AfterHalfASecond) {
     rig::PluggedToken held(0, emulator::TokenState::ready(1));
     rig::PluggedToken free(2, emulator::TokenState::ready(0x00C0FFEE));
-    rig::ChildProcess holder(ZKV_SESSION_HOLDER_PATH, {"0"});
+    rig::Process holder(
+        rig::Command({ZKV_SESSION_HOLDER_PATH, "0"}).withOutput(rig::Stream::pipe()));
     ASSERT_TRUE(holder.waitForLine("held", 5s));
     held.token().clearJournal();
 
@@ -109,7 +110,9 @@ TEST(SessionLock, ForeignTransactionWithoutTheLockDelaysTheSession) {
     for (const char* ending : {"leave", "reset", "exit"}) {
         SCOPED_TRACE(ending);
         rig::PluggedToken held(0, emulator::TokenState::ready(1));
-        rig::ChildProcess foreign(ZKV_FOREIGN_HOLDER_PATH, {rig::readerName(0), "1500", ending});
+        rig::Process foreign(
+            rig::Command({ZKV_FOREIGN_HOLDER_PATH, rig::readerName(0), "1500", ending})
+                .withOutput(rig::Stream::pipe()));
         ASSERT_TRUE(foreign.waitForLine("held", 5s));
 
         const SessionRun run = runSession(LoginKind::User, 0);
@@ -118,7 +121,7 @@ TEST(SessionLock, ForeignTransactionWithoutTheLockDelaysTheSession) {
         EXPECT_FALSE(run.error.has_value()) << ::testing::PrintToString(run.err);
         EXPECT_GE(run.elapsed, 1000ms);
         EXPECT_TRUE(foreign.waitForLine("released", 1s));
-        EXPECT_EQ(foreign.exitCode(), 0);
+        EXPECT_EQ(foreign.wait(), 0);
     }
 }
 

@@ -1,24 +1,16 @@
 #include "tests/store/two_programs_process.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
-
-extern char** environ;
 
 namespace twoprograms {
 
 namespace {
-
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 std::string fileText(const std::string& file) {
     std::ifstream in(file);
@@ -51,45 +43,24 @@ WorkerProcess::WorkerProcess(const std::string& role, int rounds, const std::str
     : reportFile_(dir + "/" + role + ".report"),
       outFile_(dir + "/" + role + ".out"),
       errFile_(dir + "/" + role + ".err") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, gate.readEnd(), STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string program = ZKV_TWO_PROGRAMS_WORKER;
-    std::string roleArg = role;
-    std::string roundsArg = std::to_string(rounds);
-    std::string reportArg = reportFile_;
-    char* argv[] = {program.data(), roleArg.data(), roundsArg.data(), reportArg.data(), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-}
-
-WorkerProcess::~WorkerProcess() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+    try {
+        process_ = std::make_unique<rig::Process>(
+            rig::Command({ZKV_TWO_PROGRAMS_WORKER, role, std::to_string(rounds), reportFile_})
+                .withInput(rig::Stream::descriptorOf(gate.readEnd()))
+                .withOutput(rig::Stream::toFile(outFile_))
+                .withErrors(rig::Stream::toFile(errFile_)));
+    } catch (const std::runtime_error&) {
+        // started() tells the test.
     }
 }
 
 int WorkerProcess::wait(std::chrono::steady_clock::time_point deadline) {
-    if (pid_ <= 0) return -1;
-    int status = 0;
-    while (true) {
-        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) break;
-        if (done < 0 || std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-            return -1;
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!process_) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const std::optional<int> status = process_->waitForExit(left);
+    process_->kill();
+    return status.value_or(-1);
 }
 
 WorkerReport WorkerProcess::report() const {
@@ -119,16 +90,6 @@ std::string WorkerProcess::out() const {
 
 std::string WorkerProcess::err() const {
     return fileText(errFile_);
-}
-
-std::string makeScratchDirectory() {
-    const char* base = std::getenv("ZKV_SANDBOX_DIR");
-    std::string pattern =
-        std::string(base != nullptr && *base ? base : "/tmp") + "/two_programs_XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a scratch directory under " + pattern);
-    }
-    return pattern;
 }
 
 }  // namespace twoprograms

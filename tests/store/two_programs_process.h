@@ -3,12 +3,13 @@
 // Starting the two programs test's worker programs together, waiting for them with a bound,
 // and reading what they reported.
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/process.h"
 
 namespace twoprograms {
 
@@ -42,11 +43,11 @@ class WorkerProcess {
   public:
     WorkerProcess(const std::string& role, int rounds, const std::string& dir,
                   const StartGate& gate);
-    ~WorkerProcess();  // kills the worker (by its process id) when it still runs
+    // The worker is killed when the object goes while it still runs.
     WorkerProcess(const WorkerProcess&) = delete;
     WorkerProcess& operator=(const WorkerProcess&) = delete;
 
-    bool started() const { return pid_ > 0; }
+    bool started() const { return process_ != nullptr; }
     // Waits until the worker ends or the deadline passes (then kills it). Its exit code, or
     // -1 when it was killed or did not exit normally.
     int wait(std::chrono::steady_clock::time_point deadline);
@@ -59,10 +60,7 @@ class WorkerProcess {
     std::string reportFile_;
     std::string outFile_;
     std::string errFile_;
-    pid_t pid_ = -1;
+    std::unique_ptr<rig::Process> process_;
 };
-
-// A fresh directory for the workers' files inside the sandbox's scratch directory.
-std::string makeScratchDirectory();
 
 }  // namespace twoprograms

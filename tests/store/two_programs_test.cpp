@@ -15,6 +15,7 @@
 #include "tests/store/two_programs_journal.h"
 #include "tests/store/two_programs_process.h"
 #include "tests/store/two_programs_record.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/token_rig.h"
 
 namespace {
@@ -65,7 +66,8 @@ TEST(TwoPrograms, ShareOneTokenOneWholeOperationAtATime) {
         0, emulator::TokenState::ready(0x2F2F0001, twoprograms::kTokenName, {{kBoard, seeded}}));
     plugged.token().clearJournal();
 
-    const std::string dir = twoprograms::makeScratchDirectory();
+    const rig::ScratchFolder scratch("two_programs");
+    const std::string& dir = scratch.path();
     twoprograms::StartGate gate;
     WorkerProcess writer("writer", kRounds, dir, gate);
     WorkerProcess reader("reader", kRounds, dir, gate);

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "emulator/reader_names.h"
+
 namespace rig {
 
 namespace {
@@ -45,19 +47,6 @@ class Context {
     SCARDCONTEXT handle_ = 0;
 };
 
-std::vector<std::string> listReaders(SCARDCONTEXT context) {
-    DWORD length = 0;
-    if (SCardListReaders(context, nullptr, nullptr, &length) != SCARD_S_SUCCESS) return {};
-    std::string buffer(length, '\0');
-    if (SCardListReaders(context, nullptr, buffer.data(), &length) != SCARD_S_SUCCESS) return {};
-    std::vector<std::string> names;
-    for (std::size_t pos = 0; pos < buffer.size() && buffer[pos] != '\0';) {
-        names.emplace_back(buffer.c_str() + pos);
-        pos += names.back().size() + 1;
-    }
-    return names;
-}
-
 // Present means pcscd has powered the card up: present, not mute.
 bool matches(DWORD state, bool present) {
     if (!present) return (state & SCARD_STATE_EMPTY) != 0;
@@ -91,7 +80,8 @@ void waitForReaders() {
     while (true) {
         {
             Context context;
-            if (listReaders(context.get()).size() >= static_cast<std::size_t>(count)) return;
+            if (emulator::ReaderNames(context.get()).size() >= static_cast<std::size_t>(count))
+                return;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             throw std::runtime_error("rig: pcscd did not list all " + std::to_string(count) +
