@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 #include "store/text_codec.h"
 
 namespace {

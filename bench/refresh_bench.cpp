@@ -23,7 +23,7 @@
 #include "store/text_codec.h"
 #include "tests/support/token_rig.h"
 #include "ui/Unit1.h"
-#include "ui/application.h"
+#include "ui/framework/application.h"
 
 namespace {
 

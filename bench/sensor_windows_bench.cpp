@@ -26,7 +26,7 @@
 #include "store/files.h"
 #include "store/session.h"
 #include "tests/support/token_rig.h"
-#include "ui/application.h"
+#include "ui/framework/application.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "ui/Unit1.h"
-#include "ui/application.h"
+#include "ui/framework/application.h"
 
 namespace {
 

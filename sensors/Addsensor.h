@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "sensors/sensor_candidates.h"
-#include "sensors/sensor_record.h"
-#include "ui/modal_dialog.h"
+#include "sensors/records/sensor_candidates.h"
+#include "sensors/records/sensor_record.h"
+#include "ui/framework/modal_dialog.h"
 
 namespace Ui {
 class TaddSensor;

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "sensors/ini_record.h"
+#include "sensors/records/ini_record.h"
 
 namespace {
 

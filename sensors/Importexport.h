@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "sensors/sensor_record.h"
-#include "ui/file_dialog.h"
+#include "sensors/records/sensor_record.h"
+#include "ui/framework/file_dialog.h"
 
 // Open dialog for parameter files: existing files only, default extension "ini", starting in
 // the program's current directory.

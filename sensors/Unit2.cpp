@@ -10,12 +10,12 @@
 #include "store/failures.h"
 #include "store/files.h"
 #include "store/session.h"
-#include "ui/error_display.h"
-#include "ui/message_box.h"
-#include "ui/number_text.h"
-#include "ui/pointer_override.h"
-#include "ui/token_check.h"
-#include "ui/window_texts.h"
+#include "ui/framework/error_display.h"
+#include "ui/framework/message_box.h"
+#include "ui/framework/pointer_override.h"
+#include "ui/framework/token_check.h"
+#include "ui/logic/window_texts.h"
+#include "ui/number_text/number_text.h"
 #include "ui_Unit2.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "sensors/sensor_record.h"
-#include "ui/modal_dialog.h"
-#include "ui/operation_bracket.h"
+#include "sensors/records/sensor_record.h"
+#include "ui/framework/modal_dialog.h"
+#include "ui/framework/operation_bracket.h"
 
 class TaddSensor;
 class TForm7;

@@ -6,11 +6,11 @@
 #include <QTabWidget>
 
 #include "sensors/record_controls.h"
-#include "ui/error_display.h"
-#include "ui/message_box.h"
-#include "ui/pointer_override.h"
-#include "ui/token_check.h"
-#include "ui/window_texts.h"
+#include "ui/framework/error_display.h"
+#include "ui/framework/message_box.h"
+#include "ui/framework/pointer_override.h"
+#include "ui/framework/token_check.h"
+#include "ui/logic/window_texts.h"
 #include "ui_Unit7.h"
 
 namespace {

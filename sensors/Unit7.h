@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "sensors/Importexport.h"
-#include "sensors/sensor_record.h"
-#include "ui/modal_dialog.h"
+#include "sensors/records/sensor_record.h"
+#include "ui/framework/modal_dialog.h"
 
 namespace Ui {
 class TForm7;

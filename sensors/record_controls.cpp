@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sensors/word_text.h"
-#include "ui/number_text.h"
-#include "ui/window_texts.h"
+#include "sensors/records/word_text.h"
+#include "ui/logic/window_texts.h"
+#include "ui/number_text/number_text.h"
 
 namespace {
 

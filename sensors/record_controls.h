@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 
 class QLineEdit;
 

@@ -13,11 +13,11 @@
 #include "store/session.h"
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
-#include "ui/board_entries.h"
-#include "ui/error_display.h"
-#include "ui/message_box.h"
-#include "ui/token_check.h"
-#include "ui/window_texts.h"
+#include "ui/framework/error_display.h"
+#include "ui/framework/message_box.h"
+#include "ui/framework/token_check.h"
+#include "ui/logic/board_entries.h"
+#include "ui/logic/window_texts.h"
 #include "ui_Unit1.h"
 
 namespace {

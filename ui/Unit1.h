@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "store/enumeration.h"
-#include "ui/operation_bracket.h"
+#include "ui/framework/operation_bracket.h"
 
 namespace Ui {
 class TForm1;

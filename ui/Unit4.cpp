@@ -4,11 +4,11 @@
 
 #include "store/administration.h"
 #include "ui/cp1251_validator.h"
-#include "ui/error_display.h"
-#include "ui/operation_bracket.h"
-#include "ui/pointer_override.h"
-#include "ui/token_check.h"
-#include "ui/window_texts.h"
+#include "ui/framework/error_display.h"
+#include "ui/framework/operation_bracket.h"
+#include "ui/framework/pointer_override.h"
+#include "ui/framework/token_check.h"
+#include "ui/logic/window_texts.h"
 #include "ui_Unit4.h"
 
 TForm4::TForm4(QWidget* parent) : Gui::ModalDialog(parent), ui_(std::make_unique<Ui::TForm4>()) {

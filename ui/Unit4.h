@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "ui/modal_dialog.h"
+#include "ui/framework/modal_dialog.h"
 
 namespace Ui {
 class TForm4;

@@ -7,11 +7,11 @@
 #include "store/failures.h"
 #include "store/session.h"
 #include "ui/cp1251_validator.h"
-#include "ui/error_display.h"
-#include "ui/message_box.h"
-#include "ui/pointer_override.h"
-#include "ui/token_check.h"
-#include "ui/window_texts.h"
+#include "ui/framework/error_display.h"
+#include "ui/framework/message_box.h"
+#include "ui/framework/pointer_override.h"
+#include "ui/framework/token_check.h"
+#include "ui/logic/window_texts.h"
 #include "ui_Unit5.h"
 
 TForm5::TForm5(QWidget* parent) : Gui::ModalDialog(parent), ui_(std::make_unique<Ui::TForm5>()) {

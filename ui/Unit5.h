@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/modal_dialog.h"
+#include "ui/framework/modal_dialog.h"
 
 namespace Ui {
 class TForm5;

@@ -11,7 +11,7 @@
 
 #include "app/companion/backup_document.h"
 #include "app/companion/companion_error.h"
-#include "sensors/file_replace.h"
+#include "sensors/records/file_replace.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "app/companion/result_json.h"
 #include "app/companion/token_image.h"
 #include "app/companion/token_ref.h"
-#include "sensors/ini_record.h"
+#include "sensors/records/ini_record.h"
 #include "store/session_files.h"
 
 ExitStatus RunExportIni(const SensorAddress& address, const std::string& file,

@@ -1,6 +1,6 @@
 #include "app/companion/parameter_text.h"
 
-#include "sensors/word_text.h"
+#include "sensors/records/word_text.h"
 
 std::string ParameterText(const SensorRecord& record, int word) {
     if (KindOfWord(word) == WordKind::Flag) return record.intWord(word) == 0 ? "off" : "on";

@@ -5,6 +5,6 @@
 
 #include <string>
 
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 
 std::string ParameterText(const SensorRecord& record, int word);

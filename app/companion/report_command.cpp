@@ -11,7 +11,7 @@
 #include "app/companion/report_html.h"
 #include "app/companion/report_pdf.h"
 #include "app/companion/report_subject.h"
-#include "sensors/file_replace.h"
+#include "sensors/records/file_replace.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/companion/report_values.h"
 
-#include "sensors/word_text.h"
-#include "ui/number_text.h"
+#include "sensors/records/word_text.h"
+#include "ui/number_text/number_text.h"
 
 namespace {
 

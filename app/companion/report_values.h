@@ -6,7 +6,7 @@
 #include <QString>
 #include <utility>
 
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 
 // Whether the editor shows the word's stored value: not for words without a control, nor for
 // word 3, whose box shows the sensor's number and type.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 #include "store/files.h"
 #include "store/whole_token.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "emulator/token_state.h"
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 #include "tests/companion/tokenctl_process.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/token_rig.h"

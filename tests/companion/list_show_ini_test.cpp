@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sensors/ini_record.h"
+#include "sensors/records/ini_record.h"
 #include "tests/companion/companion_fixture.h"
 
 namespace companiontest {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "sensors/ini_record.h"
+#include "sensors/records/ini_record.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "tests/reliability/pcscd_stop.h"
 #include "tests/support/token_rig.h"
 #include "ui/Unit1.h"
-#include "ui/message_box.h"
+#include "ui/framework/message_box.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "sensors/Unit2.h"
-#include "sensors/ini_record.h"
+#include "sensors/records/ini_record.h"
 #include "tests/sensor_windows/modal_script.h"
 #include "tests/sensor_windows/window_fixture.h"
 

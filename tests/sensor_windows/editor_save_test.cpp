@@ -4,10 +4,10 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
-#include "sensors/ini_record.h"
+#include "sensors/records/ini_record.h"
 #include "tests/sensor_windows/editor_script.h"
-#include "ui/number_text.h"
-#include "ui/window_texts.h"
+#include "ui/logic/window_texts.h"
+#include "ui/number_text/number_text.h"
 
 namespace windowtest {
 namespace {

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <set>
 
-#include "sensors/ini_record.h"
+#include "sensors/records/ini_record.h"
 #include "tests/sensor_windows/editor_script.h"
-#include "ui/number_text.h"
+#include "ui/number_text/number_text.h"
 
 namespace windowtest {
 namespace {

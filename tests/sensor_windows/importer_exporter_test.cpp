@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "sensors/Importexport.h"
-#include "sensors/ini_record.h"
-#include "ui/file_dialog.h"
+#include "sensors/records/ini_record.h"
+#include "ui/framework/file_dialog.h"
 
 namespace windowtest {
 namespace {

@@ -21,8 +21,8 @@
 #include "store/session.h"
 #include "tests/sensor_windows/modal_script.h"
 #include "tests/support/token_rig.h"
-#include "ui/application.h"
-#include "ui/message_box.h"
+#include "ui/framework/application.h"
+#include "ui/framework/message_box.h"
 
 namespace {
 

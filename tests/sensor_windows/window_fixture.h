@@ -17,10 +17,10 @@
 
 #include "emulator/token_state.h"
 #include "emulator/types.h"
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 #include "tests/support/token_rig.h"
-#include "ui/file_dialog.h"
-#include "ui/message_box.h"
+#include "ui/framework/file_dialog.h"
+#include "ui/framework/message_box.h"
 
 // Texts in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) {

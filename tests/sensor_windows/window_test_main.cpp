@@ -9,7 +9,7 @@
 
 #include "store/session.h"
 #include "tests/support/token_rig.h"
-#include "ui/application.h"
+#include "ui/framework/application.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

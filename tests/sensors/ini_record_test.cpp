@@ -1,7 +1,7 @@
 // Sensor records in parameter files: the file's text, loading under either separator, what a
 // save keeps and removes, and the files themselves.
 
-#include "sensors/ini_record.h"
+#include "sensors/records/ini_record.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,7 +1,7 @@
 // Number text under both decimal separators. The program runs twice, under a Russian and under
 // the C locale, so the system separator is checked against each.
 
-#include "ui/number_text.h"
+#include "ui/number_text/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The sensor IDs the add-sensor dialog offers for a board.
 
-#include "sensors/sensor_candidates.h"
+#include "sensors/records/sensor_candidates.h"
 
 #include <gtest/gtest.h>
 

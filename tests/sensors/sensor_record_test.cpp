@@ -1,6 +1,6 @@
 // The record's byte layout, the word table, the sensor IDs and their decoding rules.
 
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "emulator/token_state.h"
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 #include "tests/support/token_rig.h"
 
 namespace {

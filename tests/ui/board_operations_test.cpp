@@ -5,7 +5,7 @@
 
 #include "tests/ui/modal_driver.h"
 #include "tests/ui/window_fixture.h"
-#include "ui/window_texts.h"
+#include "ui/logic/window_texts.h"
 
 namespace uitest {
 namespace {

@@ -20,11 +20,11 @@
 
 #include "store/session.h"
 #include "tests/ui/modal_driver.h"
-#include "ui/error_display.h"
-#include "ui/file_dialog.h"
-#include "ui/message_box.h"
-#include "ui/modal_dialog.h"
-#include "ui/operation_bracket.h"
+#include "ui/framework/error_display.h"
+#include "ui/framework/file_dialog.h"
+#include "ui/framework/message_box.h"
+#include "ui/framework/modal_dialog.h"
+#include "ui/framework/operation_bracket.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "ui/application.h"
+#include "ui/framework/application.h"
 
 #ifdef ZKV_UI_SANDBOX
 #include "tests/support/token_rig.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "tests/ui/window_fixture.h"
-#include "ui/window_texts.h"
+#include "ui/logic/window_texts.h"
 
 namespace uitest {
 namespace {

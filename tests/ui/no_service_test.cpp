@@ -11,7 +11,7 @@
 
 #include "store/session.h"
 #include "ui/Unit1.h"
-#include "ui/message_box.h"
+#include "ui/framework/message_box.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "ui/Unit1.h"
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
-#include "ui/application.h"
-#include "ui/message_box.h"
-#include "ui/window_texts.h"
+#include "ui/framework/application.h"
+#include "ui/framework/message_box.h"
+#include "ui/logic/window_texts.h"
 
 namespace {
 

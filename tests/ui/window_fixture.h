@@ -19,7 +19,7 @@
 #include "emulator/token_state.h"
 #include "tests/support/token_rig.h"
 #include "ui/Unit1.h"
-#include "ui/message_box.h"
+#include "ui/framework/message_box.h"
 
 namespace uitest {
 

@@ -10,7 +10,7 @@
 #include <QProcess>
 
 #include "tests/ui/modal_driver.h"
-#include "ui/message_box.h"
+#include "ui/framework/message_box.h"
 
 namespace {
 

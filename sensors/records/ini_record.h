@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "sensors/sensor_record.h"
-#include "ui/number_text.h"
+#include "sensors/records/sensor_record.h"
+#include "ui/number_text/number_text.h"
 
 inline constexpr const char* kIniSection = "Parameters";
 

@@ -1,4 +1,4 @@
-#include "ui/pointer_override.h"
+#include "ui/framework/pointer_override.h"
 
 #include <QApplication>
 #include <QCursor>

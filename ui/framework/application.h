@@ -8,7 +8,7 @@
 //
 // Qt's own texts (standard buttons, file dialogs) are Russian, like the rest of the program.
 // No exception crosses its event loop: one that escapes the handling of any event is shown
-// by the general error display (ui/error_display.h) and the program goes on.
+// by the general error display (ui/framework/error_display.h) and the program goes on.
 
 #include <QApplication>
 #include <QTranslator>

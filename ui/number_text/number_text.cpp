@@ -1,4 +1,4 @@
-#include "ui/number_text.h"
+#include "ui/number_text/number_text.h"
 
 #include <QLocale>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "sensors/file_replace.h"
+#include "sensors/records/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

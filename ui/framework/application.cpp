@@ -1,8 +1,8 @@
-#include "ui/application.h"
+#include "ui/framework/application.h"
 
 #include <QLibraryInfo>
 
-#include "ui/error_display.h"
+#include "ui/framework/error_display.h"
 
 namespace Gui {
 

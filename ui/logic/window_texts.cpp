@@ -1,7 +1,7 @@
-#include "ui/window_texts.h"
+#include "ui/logic/window_texts.h"
 
 #include "store/enumeration.h"
-#include "ui/number_text.h"
+#include "ui/number_text/number_text.h"
 
 namespace WindowTexts {
 

@@ -1,9 +1,9 @@
-#include "sensors/ini_record.h"
+#include "sensors/records/ini_record.h"
 
 #include <cmath>
 
-#include "sensors/file_replace.h"
-#include "sensors/ini_document.h"
+#include "sensors/records/file_replace.h"
+#include "sensors/records/ini_document.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 
 // Words 0, 1, 19 and 64 to 84 have no control; word 3's box shows the sensor's number and
 // type instead of the word.

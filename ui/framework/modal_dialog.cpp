@@ -1,9 +1,9 @@
-#include "ui/modal_dialog.h"
+#include "ui/framework/modal_dialog.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "ui/pointer_override.h"
+#include "ui/framework/pointer_override.h"
 
 namespace Gui {
 

@@ -1,9 +1,9 @@
-#include "ui/file_dialog.h"
+#include "ui/framework/file_dialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "ui/pointer_override.h"
+#include "ui/framework/pointer_override.h"
 
 namespace Gui {
 namespace {

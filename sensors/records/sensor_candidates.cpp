@@ -1,4 +1,4 @@
-#include "sensors/sensor_candidates.h"
+#include "sensors/records/sensor_candidates.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/board_entries.h"
+#include "ui/logic/board_entries.h"
 
 #include "store/whole_token.h"
 

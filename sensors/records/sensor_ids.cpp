@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 #include "store/files.h"
 
 namespace {

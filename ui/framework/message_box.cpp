@@ -1,8 +1,8 @@
-#include "ui/message_box.h"
+#include "ui/framework/message_box.h"
 
 #include <QMessageBox>
 
-#include "ui/pointer_override.h"
+#include "ui/framework/pointer_override.h"
 
 namespace Gui {
 namespace {

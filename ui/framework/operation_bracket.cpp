@@ -1,8 +1,8 @@
-#include "ui/operation_bracket.h"
+#include "ui/framework/operation_bracket.h"
 
 #include <QApplication>
 
-#include "ui/error_display.h"
+#include "ui/framework/error_display.h"
 
 namespace Gui {
 

@@ -1,10 +1,10 @@
-#include "ui/error_display.h"
+#include "ui/framework/error_display.h"
 
 #include <cstdio>
 
 #include "store/session.h"
-#include "ui/message_box.h"
-#include "ui/window_texts.h"
+#include "ui/framework/message_box.h"
+#include "ui/logic/window_texts.h"
 
 namespace Gui {
 

@@ -1,6 +1,6 @@
-#include "sensors/word_text.h"
+#include "sensors/records/word_text.h"
 
-#include "ui/number_text.h"
+#include "ui/number_text/number_text.h"
 
 QString EditorWordText(const SensorRecord& record, int word) {
     if (KindOfWord(word) == WordKind::Float) {

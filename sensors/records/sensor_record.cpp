@@ -1,4 +1,4 @@
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,8 +1,8 @@
-#include "ui/token_check.h"
+#include "ui/framework/token_check.h"
 
 #include "store/enumeration.h"
-#include "ui/message_box.h"
-#include "ui/pointer_override.h"
+#include "ui/framework/message_box.h"
+#include "ui/framework/pointer_override.h"
 
 namespace Gui {
 

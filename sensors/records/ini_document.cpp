@@ -1,4 +1,4 @@
-#include "sensors/ini_document.h"
+#include "sensors/records/ini_document.h"
 
 // The library's character conversion is only needed for wide-character documents, which are
 // not used here; this one is the conversion the installed library was built with.

@@ -19,7 +19,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "ui/pointer_override.h"
+#include "ui/framework/pointer_override.h"
 
 namespace Gui {
 

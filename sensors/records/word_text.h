@@ -6,6 +6,6 @@
 
 #include <QString>
 
-#include "sensors/sensor_record.h"
+#include "sensors/records/sensor_record.h"
 
 QString EditorWordText(const SensorRecord& record, int word);
