@@ -46,6 +46,7 @@ version=$(dpkg-query -W -f='${Version}' zkv-tokens)
 [ "$(zkv-tokenctl --version)" = "zkv-tokenctl $version" ] ||
     { echo "FAIL: zkv-tokenctl --version does not say $version: $(zkv-tokenctl --version)"; exit 1; }
 state=$(mktemp -d)
+trap 'rm -rf "$state"; remove' EXIT
 "$build/emulator/vtoken" create ready "$state/token.json" --id 5EED0001 --name "Склад" > /dev/null
 listed=$("$sandbox" --readers 1 -- bash -c '
     "$1/emulator/vtoken" serve --port "$ZKV_VPCD_PORT_BASE" --state "$2" > /dev/null &
@@ -57,6 +58,7 @@ listed=$("$sandbox" --readers 1 -- bash -c '
     exit "$status"
 ' list "$build" "$state/token.json") || { echo "FAIL: zkv-tokenctl list: $listed"; exit 1; }
 rm -rf "$state"
+trap remove EXIT
 grep -q '^0 .*0x5EED0001 .*Склад' <<< "$listed" ||
     { echo "FAIL: zkv-tokenctl list does not show the token: $listed"; exit 1; }
 "$(dirname "$0")/check_completion.sh" /usr/bin/zkv-tokenctl ||
