@@ -2,7 +2,8 @@
 
 #include <map>
 
-#include "sensors/records/sensor_record.h"
+#include "sensors/records/sensor_ids.h"
+#include "sensors/records/sensor_words.h"
 #include "store/text_codec.h"
 
 namespace {

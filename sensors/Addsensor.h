@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sensors/records/sensor_candidates.h"
-#include "sensors/records/sensor_record.h"
+#include "sensors/records/sensor_ids.h"
 #include "ui/framework/modal_dialog.h"
 
 namespace Ui {

@@ -5,6 +5,7 @@
 #include "sensors/Addsensor.h"
 #include "sensors/Importexport.h"
 #include "sensors/Unit7.h"
+#include "sensors/records/sensor_transfer.h"
 #include "store/administration.h"
 #include "store/enumeration.h"
 #include "store/failures.h"

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "sensors/records/sensor_ids.h"
 #include "sensors/records/sensor_record.h"
 #include "ui/framework/modal_dialog.h"
 #include "ui/framework/operation_bracket.h"

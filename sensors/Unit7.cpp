@@ -6,6 +6,8 @@
 #include <QTabWidget>
 
 #include "sensors/record_controls.h"
+#include "sensors/records/sensor_transfer.h"
+#include "sensors/records/sensor_words.h"
 #include "ui/framework/error_display.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/pointer_override.h"

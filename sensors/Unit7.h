@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "sensors/Importexport.h"
+#include "sensors/records/sensor_ids.h"
 #include "sensors/records/sensor_record.h"
 #include "ui/framework/modal_dialog.h"
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sensors/records/sensor_words.h"
 #include "sensors/records/word_text.h"
 #include "ui/logic/window_texts.h"
 #include "ui/number_text/number_text.h"

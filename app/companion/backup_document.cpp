@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/companion/companion_error.h"
+#include "sensors/records/sensor_words.h"
 #include "store/administration.h"
 #include "store/enumeration.h"
 #include "store/text_codec.h"

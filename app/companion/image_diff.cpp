@@ -1,6 +1,7 @@
 #include "app/companion/image_diff.h"
 
 #include "app/companion/companion_error.h"
+#include "sensors/records/sensor_words.h"
 
 namespace {
 

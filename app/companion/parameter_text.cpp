@@ -1,5 +1,6 @@
 #include "app/companion/parameter_text.h"
 
+#include "sensors/records/sensor_words.h"
 #include "sensors/records/word_text.h"
 
 std::string ParameterText(const SensorRecord& record, int word) {

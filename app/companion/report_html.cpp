@@ -3,6 +3,7 @@
 #include "app/companion/companion_error.h"
 #include "app/companion/report_html_parts.h"
 #include "app/companion/report_values.h"
+#include "sensors/records/sensor_words.h"
 #include "store/enumeration.h"
 
 namespace reporthtml {

@@ -5,6 +5,7 @@
 #include "app/companion/companion_error.h"
 #include "app/companion/report_html_parts.h"
 #include "app/companion/report_values.h"
+#include "sensors/records/sensor_words.h"
 
 namespace reporthtml {
 namespace {

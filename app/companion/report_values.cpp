@@ -1,5 +1,6 @@
 #include "app/companion/report_values.h"
 
+#include "sensors/records/sensor_words.h"
 #include "sensors/records/word_text.h"
 #include "ui/number_text/number_text.h"
 

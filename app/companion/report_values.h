@@ -6,6 +6,7 @@
 #include <QString>
 #include <utility>
 
+#include "sensors/records/sensor_ids.h"
 #include "sensors/records/sensor_record.h"
 
 // Whether the editor shows the word's stored value: not for words without a control, nor for

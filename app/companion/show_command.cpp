@@ -7,6 +7,7 @@
 #include "app/companion/commands.h"
 #include "app/companion/parameter_text.h"
 #include "app/companion/token_reader.h"
+#include "sensors/records/sensor_words.h"
 #include "store/enumeration.h"
 
 namespace {

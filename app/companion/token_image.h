@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sensors/records/sensor_ids.h"
 #include "sensors/records/sensor_record.h"
 #include "store/files.h"
 #include "store/whole_token.h"

@@ -4,6 +4,7 @@
 
 #include "sensors/records/file_replace.h"
 #include "sensors/records/ini_document.h"
+#include "sensors/records/sensor_words.h"
 
 namespace {
 

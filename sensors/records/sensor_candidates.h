@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sensors/records/sensor_record.h"
+#include "sensors/records/sensor_ids.h"
 
 struct SensorCandidate {
     std::string line;  // "ZKV700.00", or the number and " - ZKV700.22" ("5 - ZKV700.22")

@@ -1,7 +1,7 @@
+#include "sensors/records/sensor_ids.h"
+
 #include <algorithm>
 #include <string>
-
-#include "sensors/records/sensor_record.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
+#include "sensors/records/sensor_transfer.h"
+
 #include <algorithm>
 #include <vector>
 
-#include "sensors/records/sensor_record.h"
 #include "store/files.h"
 
 namespace {

@@ -1,4 +1,18 @@
-#include "sensors/records/sensor_record.h"
+#include "sensors/records/sensor_words.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+// The position a caption starts with: 8 for "8. vAir".
+int CaptionPosition(std::string_view caption) {
+    int position = 0;
+    std::from_chars(caption.data(), caption.data() + caption.size(), position);
+    return position;
+}
+
+}  // namespace
 
 // Words 0, 1, 19 and 64 to 84 have no control; word 3's box shows the sensor's number and
 // type instead of the word.
@@ -89,3 +103,37 @@ const std::array<SensorWord, SensorRecord::kWordCount> kSensorWords{{
     {83, "", WordKind::Integer, EditorPage::None, ""},
     {84, "", WordKind::Integer, EditorPage::None, ""},
 }};
+
+WordKind KindOfWord(int word) {
+    return kSensorWords.at(static_cast<std::size_t>(word)).kind;
+}
+
+std::string_view EditorPageTitle(EditorPage page) {
+    switch (page) {
+        case EditorPage::Setup:
+            return "Установочные";
+        case EditorPage::System:
+            return "Системные";
+        case EditorPage::Tuning:
+            return "Настроечные";
+        case EditorPage::Extra:
+            return "Дополнительные";
+        case EditorPage::None:
+            break;
+    }
+    return {};
+}
+
+std::vector<int> WordsOnEditorPage(EditorPage page) {
+    std::vector<const SensorWord*> words;
+    for (const SensorWord& word : kSensorWords) {
+        if (word.page == page && page != EditorPage::None) words.push_back(&word);
+    }
+    std::stable_sort(words.begin(), words.end(), [](const SensorWord* a, const SensorWord* b) {
+        return CaptionPosition(a->caption) < CaptionPosition(b->caption);
+    });
+    std::vector<int> numbers;
+    numbers.reserve(words.size());
+    for (const SensorWord* word : words) numbers.push_back(word->number);
+    return numbers;
+}

@@ -1,5 +1,6 @@
 #include "sensors/records/word_text.h"
 
+#include "sensors/records/sensor_words.h"
 #include "ui/number_text/number_text.h"
 
 QString EditorWordText(const SensorRecord& record, int word) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "sensors/records/sensor_words.h"
 #include "store/text_codec.h"
 
 namespace companiontest {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sensors/records/sensor_ids.h"
 #include "store/files.h"
 #include "store/session.h"
 #include "tests/companion/companion_fixture.h"

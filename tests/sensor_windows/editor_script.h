@@ -8,6 +8,7 @@
 
 #include "sensors/Importexport.h"
 #include "sensors/Unit7.h"
+#include "sensors/records/sensor_ids.h"
 #include "sensors/records/sensor_record.h"
 #include "tests/sensor_windows/modal_script.h"
 #include "tests/sensor_windows/window_fixture.h"

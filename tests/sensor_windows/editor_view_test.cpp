@@ -11,6 +11,7 @@
 #include <set>
 
 #include "sensors/records/ini_record.h"
+#include "sensors/records/sensor_words.h"
 #include "tests/sensor_windows/editor_script.h"
 #include "ui/number_text/number_text.h"
 

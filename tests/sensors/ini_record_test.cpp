@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "sensors/records/sensor_words.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

@@ -1,7 +1,5 @@
 // The record's byte layout, the word table, the sensor IDs and their decoding rules.
 
-#include "sensors/records/sensor_record.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,9 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+
+#include "sensors/records/sensor_ids.h"
+#include "sensors/records/sensor_words.h"
 
 namespace {
 

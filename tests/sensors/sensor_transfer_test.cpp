@@ -1,12 +1,14 @@
 // Reading and writing sensor records on a virtual token behind the sandbox's pcscd. What
 // reached the token is checked on the token's own state.
 
+#include "sensors/records/sensor_transfer.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "emulator/token_state.h"
-#include "sensors/records/sensor_record.h"
+#include "sensors/records/sensor_ids.h"
 #include "tests/support/token_rig.h"
 
 namespace {
