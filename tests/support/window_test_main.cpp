@@ -1,5 +1,6 @@
-// main() of the sensor window tests: an offscreen application object, then, inside the
-// sandbox, a wait until pcscd lists every sandbox reader.
+// main() of every window test program: an offscreen application object unless the test says
+// otherwise, the store's lines discarded, then, inside the sandbox, a wait until pcscd lists
+// every sandbox reader.
 
 #include <gtest/gtest.h>
 
