@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sensors/Addsensor.h"
-#include "tests/sensor_windows/modal_script.h"
+#include "tests/support/modal_script.h"
 
 namespace windowtest {
 namespace {
@@ -86,7 +86,7 @@ TEST(AddSensorDialog, ClosingTheDialogChoosesNothing) {
 TEST(AddSensorDialog, ABoardWithEverySensorGetsNoDialog) {
     TaddSensor dialog;
     bool shown = false;
-    ModalScript script(std::chrono::milliseconds(200));
+    ModalScript script(ModalScript::Unplanned::Fail, std::chrono::milliseconds(200));
     script.on("TaddSensor", [&](QWidget& window) {
         shown = true;
         closeWindow(window);

@@ -12,8 +12,8 @@
 
 #include "sensors/Unit2.h"
 #include "sensors/records/ini_record.h"
-#include "tests/sensor_windows/modal_script.h"
 #include "tests/sensor_windows/window_fixture.h"
+#include "tests/support/modal_script.h"
 
 namespace windowtest {
 namespace {

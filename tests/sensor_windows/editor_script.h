@@ -10,8 +10,8 @@
 #include "sensors/Unit7.h"
 #include "sensors/records/sensor_ids.h"
 #include "sensors/records/sensor_record.h"
-#include "tests/sensor_windows/modal_script.h"
 #include "tests/sensor_windows/window_fixture.h"
+#include "tests/support/modal_script.h"
 
 namespace windowtest {
 

@@ -19,7 +19,7 @@
 #include "emulator/token_state.h"
 #include "sensors/Unit2.h"
 #include "store/session.h"
-#include "tests/sensor_windows/modal_script.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/token_rig.h"
 #include "ui/framework/application.h"
 #include "ui/framework/message_box.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <stdexcept>
 
-#include "tests/ui/modal_driver.h"
+#include "tests/support/modal_script.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/logic/window_texts.h"
 
@@ -86,7 +86,7 @@ TEST_F(WindowTest, OpenSecondBoardThenTheFirstIsSelected) {
     openMainWindow();
     boardsList()->setCurrentRow(1);
     token.clearJournal();
-    ModalDriver driver;
+    windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     bool controlsDisabledMeanwhile = false;
     driver.onNext([&](QWidget* window) {
         controlsDisabledMeanwhile = !button("refresh")->isEnabled();
@@ -104,7 +104,7 @@ TEST_F(WindowTest, OpenSecondBoardThenTheFirstIsSelected) {
 TEST_F(WindowTest, AddBoardOpensTheSensorsWindowThenReloads) {
     plug(readyToken(0x31, "Т", {{3, {}}}));
     openMainWindow();
-    ModalDriver driver;
+    windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     button("add")->click();
     EXPECT_EQ(driver.opened(), QStringList{"TForm2"});
     EXPECT_EQ(boardEntries(), QStringList{"3"});
@@ -142,7 +142,7 @@ TEST_F(WindowTest, RenameTheSecondOfTwoTokens) {
     emulator::VirtualToken& second = plug(readyToken(0x42, "Второй", {{9, {}}}));
     openMainWindow();
     chooseSlot(1);
-    ModalDriver driver;
+    windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     QString shownName;
     driver.onNext([&](QWidget* dialog) {
         auto* nameEdit = dialog->findChild<QLineEdit*>("nameEdit");
@@ -163,7 +163,7 @@ TEST_F(WindowTest, RenameTheSecondOfTwoTokens) {
 
 TEST_F(WindowTest, RenameWithNoToken) {
     openMainWindow();
-    ModalDriver driver;
+    windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     button("changeButton")->click();
     EXPECT_EQ(driver.opened(), QStringList{"TForm4"});
     EXPECT_EQ(slotsList()->currentIndex(), -1);
@@ -178,7 +178,7 @@ TEST_F(WindowTest, RenameWhenTheTokenIsGoneAfterwards) {
     plug(readyToken(0x42, "Второй", {{9, {}}}));
     openMainWindow();
     chooseSlot(1);
-    ModalDriver driver;
+    windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     driver.onNext([this](QWidget* dialog) {
         pull(1);
         dialog->close();
@@ -258,7 +258,7 @@ TEST_F(WindowTest, Format) {
         token.clearJournal();
         boxes.clear();
         boxes.answerNext(c.answerOk ? Gui::kIdOk : Gui::kIdCancel);
-        ModalDriver driver;
+        windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
         if (c.pinDialog) driver.onNext(c.pinDialog);
         button("formatButton")->click();
 
@@ -291,7 +291,7 @@ TEST_F(WindowTest, Format) {
 // is found before anything is sent that changes a token, and the lists are rebuilt.
 struct SwapCase {
     const char* action;
-    std::function<void(ModalDriver&)> act;
+    std::function<void(windowtest::ModalScript&)> act;
 };
 
 struct Situation {
@@ -303,13 +303,13 @@ struct Situation {
 
 TEST_F(WindowTest, WriteActionsCheckTheTokenShown) {
     const auto press = [this](const char* name) {
-        return [this, name](ModalDriver&) { button(name)->click(); };
+        return [this, name](windowtest::ModalScript&) { button(name)->click(); };
     };
     const SwapCase actions[] = {
         {"format", press("formatButton")},
         {"delete board", press("del")},
         {"rename",
-         [this](ModalDriver& driver) {
+         [this](windowtest::ModalScript& driver) {
              driver.onNext([](QWidget* dialog) {
                  typeText(dialog->findChild<QLineEdit*>("nameEdit"), "X");
                  dialog->findChild<QPushButton*>("okButton")->click();
@@ -317,7 +317,7 @@ TEST_F(WindowTest, WriteActionsCheckTheTokenShown) {
              button("changeButton")->click();
          }},
         {"add board",
-         [this](ModalDriver& driver) {
+         [this](windowtest::ModalScript& driver) {
              driver.onNext([](QWidget* window) {
                  window->findChild<QLineEdit*>("board")->setText("12");
                  window->findChild<QPushButton*>("Button1")->click();
@@ -351,7 +351,7 @@ TEST_F(WindowTest, WriteActionsCheckTheTokenShown) {
             const TokenState secondBefore = second.state();
             const TokenState presentBefore = token(0).state();
             boxes.clear();
-            ModalDriver driver;
+            windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
             action.act(driver);
 
             QStringList texts;

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <functional>
 
-#include "tests/ui/modal_driver.h"
+#include "tests/support/modal_script.h"
 #include "tests/ui/window_fixture.h"
 
 namespace uitest {
@@ -79,7 +79,7 @@ struct BusyCase {
     bool foreignAdminPin;
     // Queues the actions on the windows the button opens; none: the probe is armed before the
     // button is pressed.
-    std::function<void(ModalDriver&, BusyPaintProbe&)> windows;
+    std::function<void(windowtest::ModalScript&, BusyPaintProbe&)> windows;
 };
 
 TEST_F(WindowTest, PaintedBusyBeforeTheFirstTokenCommand) {
@@ -88,19 +88,19 @@ TEST_F(WindowTest, PaintedBusyBeforeTheFirstTokenCommand) {
         {"main window: delete board", "del", 0, false, {}},
         {"main window: format", "formatButton", 0, false, {}},
         {"rename dialog: Ok", "changeButton", 0, false,
-         [](ModalDriver& driver, BusyPaintProbe& probe) {
+         [](windowtest::ModalScript& driver, BusyPaintProbe& probe) {
              driver.onNext(armAndClick(probe, "okButton"));
          }},
         {"PIN dialog: Ok", "formatButton", 0, true,
-         [](ModalDriver& driver, BusyPaintProbe& probe) {
+         [](windowtest::ModalScript& driver, BusyPaintProbe& probe) {
              driver.onNext(armAndClick(probe, "okButton"));
          }},
         {"sensors window: delete sensor", "edit", 1, false,
-         [](ModalDriver& driver, BusyPaintProbe& probe) {
+         [](windowtest::ModalScript& driver, BusyPaintProbe& probe) {
              driver.onNext(armAndClick(probe, "del"));
          }},
         {"editor: Save", "edit", 1, false,
-         [](ModalDriver& driver, BusyPaintProbe& probe) {
+         [](windowtest::ModalScript& driver, BusyPaintProbe& probe) {
              driver.onNext([](QWidget* window) {
                  window->findChild<QPushButton*>("edit")->click();
                  window->close();
@@ -116,7 +116,7 @@ TEST_F(WindowTest, PaintedBusyBeforeTheFirstTokenCommand) {
         waitUntilExposed(openMainWindow());
         boardsList()->setCurrentRow(c.boardRow);
         BusyPaintProbe probe(token);
-        ModalDriver driver;
+        windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
         if (c.windows) {
             c.windows(driver, probe);
         } else {

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 
 #include "store/session.h"
-#include "tests/ui/modal_driver.h"
+#include "tests/support/modal_script.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
@@ -109,7 +109,7 @@ TEST_F(WindowTest, RenameDialog) {
         emulator::VirtualToken& token = plug(readyToken(0x61, c.name.toStdString(), {}));
         const Bytes before = nameFileOf(token);
         TForm4 dialog;
-        ModalDriver driver;
+        windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
         QString shown;
         driver.onNext([&](QWidget* window) {
             shown = window->findChild<QLineEdit*>("nameEdit")->text();
@@ -134,7 +134,7 @@ TEST_F(WindowTest, RenameDialogWriteRefused) {
         return std::nullopt;
     });
     TForm4 dialog;
-    ModalDriver driver;
+    windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     bool openAndDisabled = false;
     driver.onNext([&](QWidget* window) {
         window->findChild<QPushButton*>("okButton")->click();
@@ -151,7 +151,7 @@ TEST_F(WindowTest, RenameDialogWriteRefused) {
 TEST_F(WindowTest, PinDialogIdentityLine) {
     plug(readyToken(0xFF, "Склад", {}));
     TForm5 dialog;
-    ModalDriver driver;
+    windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     QString line;
     driver.onNext([&](QWidget* window) {
         line = window->findChild<QLabel*>("slotInfo")->text();
@@ -164,7 +164,7 @@ TEST_F(WindowTest, PinDialogIdentityLine) {
 TEST_F(WindowTest, PinDialogWrongThenRightPin) {
     emulator::VirtualToken& token = plug(tokenWithOwnAdminPin(0x71, "Пин-7"));
     TForm5 dialog;
-    ModalDriver driver;
+    windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     QString keptAfterWrong;
     bool openAfterWrong = false;
     driver.onNext([&](QWidget* window) {
@@ -194,7 +194,7 @@ TEST_F(WindowTest, PinDialogWrongThenRightPin) {
 TEST_F(WindowTest, PinDialogEmptyPin) {
     emulator::VirtualToken& token = plug(tokenWithOwnAdminPin(0x72, "secret"));
     TForm5 dialog;
-    ModalDriver driver;
+    windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     driver.onNext([&](QWidget* window) {
         token.clearJournal();
         window->findChild<QPushButton*>("okButton")->click();
@@ -237,7 +237,7 @@ TEST_F(WindowTest, PinDialogTellsTheTriesLeft) {
             return std::nullopt;
         });
         TForm5 dialog;
-        ModalDriver driver;
+        windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
         int logins = 0;
         driver.onNext([&](QWidget* window) {
             token.clearJournal();
@@ -285,7 +285,7 @@ TEST_F(WindowTest, PinDialogFailuresAfterTheLogin) {
         c.fault(token);
         boxes.clear();
         TForm5 dialog;
-        ModalDriver driver;
+        windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
         bool stillOpen = false;
         driver.onNext([&](QWidget* window) {
             typeText(window->findChild<QLineEdit*>("pinCode"), "secret");
@@ -306,7 +306,7 @@ TEST_F(WindowTest, PinDialogFailuresAfterTheLogin) {
 
 TEST_F(WindowTest, PinDialogWithNoTokenIsNotShown) {
     TForm5 dialog;
-    ModalDriver driver;
+    windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     EXPECT_THROW(dialog.showForSlot(0), rtError);
     EXPECT_TRUE(driver.opened().isEmpty());
 }

@@ -19,7 +19,7 @@
 #include <stdexcept>
 
 #include "store/session.h"
-#include "tests/ui/modal_driver.h"
+#include "tests/support/modal_script.h"
 #include "ui/framework/error_display.h"
 #include "ui/framework/file_dialog.h"
 #include "ui/framework/message_box.h"
@@ -58,7 +58,7 @@ TEST(MessageBox, RealBoxAnswers) {
         int buttonCount = 0;
         bool ownerless = false;
         QString shownText;
-        uitest::ModalDriver driver;
+        windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
         driver.onNext([&](QWidget* window) {
             auto* box = qobject_cast<QMessageBox*>(window);
             if (box == nullptr) return;
@@ -109,7 +109,7 @@ TEST(ModalDialog, ResultsAndKeys) {
         SCOPED_TRACE(c.how);
         OneButtonDialog dialog;
         if (c.okIsDefault) dialog.setDefaultButton(dialog.button);
-        uitest::ModalDriver driver;
+        windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
         driver.onNext([&](QWidget*) { c.act(dialog); });
         EXPECT_EQ(dialog.showModal(), c.expected);
     }
@@ -177,7 +177,7 @@ TEST(FileDialog, ProposesTheFullPathLastChosen) {
         dialog.initialDirectory = QStringLiteral(".");
         dialog.fileName = chosenDir.filePath("s1.ini");
         QString shownDirectory;
-        uitest::ModalDriver driver;
+        windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
         driver.onNext([&](QWidget* window) {
             auto* files = qobject_cast<QFileDialog*>(window);
             if (files == nullptr) return;
@@ -293,7 +293,7 @@ TEST(OperationBracket, WindowsOpenedInsideShowTheNormalPointer) {
     BracketWindow window;
     const Gui::OperationBracket bracket(window);
     Qt::CursorShape inside = Qt::WaitCursor;
-    uitest::ModalDriver driver;
+    windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     driver.onNext([&](QWidget*) {
         inside = QGuiApplication::overrideCursor()->shape();
         window.owned->close();

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "tests/ui/modal_driver.h"
+#include "tests/support/modal_script.h"
 
 namespace uitest {
 
@@ -30,7 +30,7 @@ void ScreenshotSession::window(const QString& name, QWidget& window) {
 }
 
 void ScreenshotSession::modal(const QString& name, const std::function<void()>& open) {
-    ModalDriver driver;
+    windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     driver.onNext([this, name](QWidget* window) {
         save(name, *window);
         window->close();

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QProcess>
 
-#include "tests/ui/modal_driver.h"
+#include "tests/support/modal_script.h"
 #include "ui/framework/message_box.h"
 
 namespace {
@@ -36,7 +36,7 @@ TEST(MessageBoxTitle, AsTheWindowManagerReadsIt) {
     for (const QString& title : titles) {
         SCOPED_TRACE(title.toStdString());
         QString shown;
-        uitest::ModalDriver driver;
+        windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
         driver.onNext([&](QWidget* window) {
             shown = windowManagerTitle(*window);
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -1,11 +1,10 @@
-#include "tests/sensor_windows/modal_script.h"
+#include "tests/support/modal_script.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 namespace windowtest {
 
@@ -13,7 +12,8 @@ namespace {
 constexpr std::chrono::milliseconds kPollInterval{5};
 }
 
-ModalScript::ModalScript(std::chrono::milliseconds timeout) : timeout_(timeout) {
+ModalScript::ModalScript(Unplanned unplanned, std::chrono::milliseconds timeout)
+    : unplanned_(unplanned), timeout_(timeout) {
     timer_.setInterval(kPollInterval);
     connect(&timer_, &QTimer::timeout, this, &ModalScript::poll);
     timer_.start();
@@ -24,6 +24,14 @@ ModalScript& ModalScript::on(const QString& windowName, Action action) {
     return *this;
 }
 
+bool ModalScript::meet(QWidget& window) {
+    std::erase_if(met_, [](const QPointer<QWidget>& seen) { return !seen || !seen->isVisible(); });
+    if (std::find(met_.begin(), met_.end(), &window) != met_.end()) return false;
+    met_.emplace_back(&window);
+    opened_.append(QString::fromLatin1(window.metaObject()->className()));
+    return true;
+}
+
 void ModalScript::poll() {
     if (!failure_.isEmpty() || !*actionStarted_) return;
     QWidget* active = QApplication::activeModalWidget();
@@ -31,16 +39,26 @@ void ModalScript::poll() {
         unattendedSince_.reset();
         return;
     }
-    if (!steps_.empty() && active->objectName() == steps_.front().windowName) {
+    const bool firstMeeting = meet(*active);
+    // A step for any window waits for one that opens after the previous step's.
+    const bool expected =
+        !steps_.empty() &&
+        (steps_.front().windowName.isEmpty() ? firstMeeting
+                                             : active->objectName() == steps_.front().windowName);
+    if (expected) {
         unattendedSince_.reset();
         runNextStep(*active);
+        return;
+    }
+    if (unplanned_ == Unplanned::Close) {
+        if (firstMeeting) closeWindow(*active);
         return;
     }
     const auto now = std::chrono::steady_clock::now();
     if (!unattendedSince_) unattendedSince_ = now;
     if (now - *unattendedSince_ <= timeout_) return;
-    const QString expected = steps_.empty() ? QString("none") : steps_.front().windowName;
-    abandon("modal window " + active->objectName() + " open while expecting " + expected);
+    const QString awaited = steps_.empty() ? QString("none") : steps_.front().windowName;
+    abandon("modal window " + active->objectName() + " open while expecting " + awaited);
 }
 
 void ModalScript::runNextStep(QWidget& window) {
