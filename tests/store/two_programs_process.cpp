@@ -10,17 +10,6 @@
 
 namespace twoprograms {
 
-namespace {
-
-std::string fileText(const std::string& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
-
 StartGate::StartGate() {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
@@ -65,7 +54,7 @@ int WorkerProcess::wait(std::chrono::steady_clock::time_point deadline) {
 
 WorkerReport WorkerProcess::report() const {
     WorkerReport report;
-    std::istringstream in(fileText(reportFile_));
+    std::istringstream in(rig::FileText(reportFile_));
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         std::string kind;
@@ -85,11 +74,11 @@ WorkerReport WorkerProcess::report() const {
 }
 
 std::string WorkerProcess::out() const {
-    return fileText(outFile_);
+    return rig::FileText(outFile_);
 }
 
 std::string WorkerProcess::err() const {
-    return fileText(errFile_);
+    return rig::FileText(errFile_);
 }
 
 }  // namespace twoprograms

@@ -67,13 +67,6 @@ void direct(posix_spawn_file_actions_t& actions, const Stream& stream, int targe
     }
 }
 
-std::string fileText(const std::string& file) {
-    std::ifstream in(file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 Process::Process(const Command& command) {
@@ -197,6 +190,13 @@ std::string Process::readOutput(std::chrono::milliseconds timeout) {
     return std::exchange(pending_, {});
 }
 
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 RunResult run(Command command, std::chrono::milliseconds timeout) {
     const ScratchFolder scratch("run");
     command.out = Stream::toFile(scratch.file("out"));
@@ -206,8 +206,8 @@ RunResult run(Command command, std::chrono::milliseconds timeout) {
     const std::optional<int> status = process.waitForExit(timeout);
     process.kill();
     result.status = status.value_or(-1);
-    result.out = fileText(scratch.file("out"));
-    result.err = fileText(scratch.file("err"));
+    result.out = FileText(scratch.file("out"));
+    result.err = FileText(scratch.file("err"));
     return result;
 }
 

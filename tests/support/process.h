@@ -114,6 +114,9 @@ struct RunResult {
     std::string err;
 };
 
+// The whole contents of a file; empty when it cannot be read.
+std::string FileText(const std::string& path);
+
 // Runs the command to its end with its standard output and error captured (whatever command
 // says about them), killing it when the timeout passes.
 RunResult run(Command command, std::chrono::milliseconds timeout);

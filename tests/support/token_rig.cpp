@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -154,6 +155,16 @@ void PluggedToken::setCommandDelay(int milliseconds) {
 
 int PluggedToken::reader() const {
     return reader_;
+}
+
+bool readersReady() {
+    try {
+        waitForReaders();
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
 }
 
 }  // namespace rig

@@ -20,6 +20,9 @@ std::string readerName(int reader);
 std::uint16_t readerPort(int reader);
 // Polls SCardListReaders until every sandbox reader is listed (at most ~10 s, then throws).
 void waitForReaders();
+// waitForReaders for a main(): false, with the reason on standard error, when they did not
+// all appear.
+bool readersReady();
 // Polls SCardGetStatusChange until pcscd reports the card present (and powered) or absent
 // (at most ~10 s, then throws std::runtime_error).
 void waitForCard(int reader, bool present);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -18,13 +17,6 @@ int main(int argc, char** argv) {
     Gui::Application app(argc, argv);
     // The store's progress lines would drown the test report.
     SetDiagnosticStreams(nullptr, nullptr);
-    if (std::getenv("ZKV_READER_COUNT") != nullptr) {
-        try {
-            rig::waitForReaders();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            return 1;
-        }
-    }
+    if (std::getenv("ZKV_READER_COUNT") != nullptr && !rig::readersReady()) return 1;
     return RUN_ALL_TESTS();
 }
