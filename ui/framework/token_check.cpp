@@ -3,6 +3,7 @@
 #include "store/enumeration.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/pointer_override.h"
+#include "ui/logic/window_texts.h"
 
 namespace Gui {
 
@@ -12,7 +13,7 @@ bool confirmShownToken(std::uint16_t tokenNumber, std::optional<std::uint32_t> s
         const BusyPointer busy;
         if (shownId && TokenStillAt(tokenNumber, *shownId)) return true;
     }
-    showMessageBox(message, QStringLiteral("Ошибка"), Buttons::Ok);
+    showMessageBox(message, WindowTexts::kErrorTitle, Buttons::Ok);
     return false;
 }
 
