@@ -133,6 +133,17 @@ bool TokenStillAt(std::uint16_t tokenNumber, std::uint32_t id) noexcept {
     }
 }
 
+bool TokenStillUnreadableAt(std::uint16_t tokenNumber, std::int16_t failureCode) noexcept {
+    try {
+        ReadTokenIdentity(tokenNumber);
+        return false;
+    } catch (const rtError& error) {
+        return error.code == failureCode;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::uint32_t ReadTokenId(std::uint16_t tokenNumber) {
     return readTokenProperty<Token::GetTokenIdApdu>(tokenNumber, failure::kIdUnreadable);
 }

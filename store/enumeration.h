@@ -54,6 +54,11 @@ std::vector<std::string> EnumerateTokens();
 // is there, none is, or its ID cannot be read. One ID read; never raises.
 bool TokenStillAt(std::uint16_t tokenNumber, std::uint32_t id) noexcept;
 
+// Whether the token at tokenNumber still cannot be read for the reason the list recorded: a
+// read as the list makes fails with failureCode. False when a token that reads is there now,
+// or the read fails otherwise. Never raises.
+bool TokenStillUnreadableAt(std::uint16_t tokenNumber, std::int16_t failureCode) noexcept;
+
 // The token's 32-bit ID (the answer's first byte is the least significant). A failed or
 // refused ID command raises code 19.
 std::uint32_t ReadTokenId(std::uint16_t tokenNumber);

@@ -86,6 +86,18 @@ bool TForm1::tokenStillShown() {
     return false;
 }
 
+bool TForm1::formatTargetStillShown() {
+    const int slot = currentSlot();
+    if (slot >= 0 && static_cast<std::size_t>(slot) < tokens_.size()) {
+        const ListedToken& shown = tokens_[static_cast<std::size_t>(slot)];
+        if (!shown.id && shown.failureCode != failure::kLockTimeout.code) {
+            const Gui::BusyPointer busy;
+            if (TokenStillUnreadableAt(tokenNumber(slot), shown.failureCode)) return true;
+        }
+    }
+    return tokenStillShown();
+}
+
 int TForm1::selectedBoardRow() const {
     const QList<QListWidgetItem*> selected = ui_->boardsList->selectedItems();
     return selected.isEmpty() ? -1 : ui_->boardsList->row(selected.constFirst());
@@ -245,7 +257,7 @@ void TForm1::formatButtonClick() {
         return;
     }
     const Gui::OperationBracket bracket(*this);
-    if (!tokenStillShown()) return;
+    if (!formatTargetStillShown()) return;
     const int slot = currentSlot();
     std::unique_ptr<TForm5> pinDialog;
     try {

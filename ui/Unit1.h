@@ -47,6 +47,10 @@ class TForm1 : public QWidget, public Gui::BracketedWindow {
     // Before an action that writes: true when the selected token is still at its slot (or no
     // token is selected, so nothing can be written). Otherwise says so and refreshes.
     bool tokenStillShown();
+    // Before formatting: as tokenStillShown, except that a token the list could not read (its
+    // entry asks for formatting) has no ID to compare and is taken while the token at its slot
+    // still cannot be read for the same reason.
+    bool formatTargetStillShown();
     // The dialogs check the token before they write by its ID; an unreadable token has none,
     // and cannot be told from another one put in its place: false after saying so.
     bool selectedTokenCheckable();

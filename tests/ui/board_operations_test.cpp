@@ -371,6 +371,54 @@ TEST_F(WindowTest, WriteActionsCheckTheTokenShown) {
     }
 }
 
+// A token whose ID cannot be read is listed as "неопознанный токен - форматировать": it is
+// formatted while the token at its slot still cannot be read, and refused like any other
+// change of token once a token that reads is there instead.
+TEST_F(WindowTest, FormatReachesATokenTheListCouldNotRead) {
+    struct Case {
+        const char* what;
+        bool readableTokenSwappedIn;
+    };
+    const Case cases[] = {{"still unreadable", false}, {"a readable token put in its place", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plug(readyToken(0x51, "Первый", {}));
+        emulator::VirtualToken& unreadable = plug(readyToken(0x52, "Второй", {{4, {}}}));
+        unreadable.rewriteAnswers([](const emulator::Bytes& command, const emulator::Bytes&) {
+            const emulator::Bytes readId{0x00, 0xCA, 0x01, 0x81};
+            const bool isIdRead = command.size() >= readId.size() &&
+                                  std::equal(readId.begin(), readId.end(), command.begin());
+            return isIdRead ? std::optional<emulator::Bytes>(emulator::Bytes{0x6A, 0x88})
+                            : std::optional<emulator::Bytes>();
+        });
+        openMainWindow();
+        ASSERT_EQ(slotsList()->itemText(1), "неопознанный токен - форматировать");
+        chooseSlot(1);
+        emulator::VirtualToken& atSlot = c.readableTokenSwappedIn
+                                             ? swapIn(1, readyToken(0xC3, "Третий", {{3, {}}}))
+                                             : unreadable;
+        const TokenState before = atSlot.state();
+        boxes.clear();
+        boxes.answerNext(Gui::kIdOk);
+        windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
+        button("formatButton")->click();
+
+        QStringList texts;
+        for (std::size_t i = 1; i < boxes.shown().size(); ++i) texts << boxes.shown()[i].text;
+        if (c.readableTokenSwappedIn) {
+            EXPECT_EQ(texts, QStringList{WindowTexts::kTokenListStale});
+            EXPECT_TRUE(atSlot.state() == before);
+        } else {
+            EXPECT_EQ(texts, QStringList{});
+            EXPECT_FALSE(atSlot.exists({4}));
+            EXPECT_EQ(atSlot.state().pins.at(emulator::kAdminPin).value,
+                      cp1251(QString::fromLatin1(emulator::kProgramAdminPin)));
+        }
+        EXPECT_TRUE(driver.opened().isEmpty());
+        TearDown();
+    }
+}
+
 TEST_F(WindowTest, FormatWithNoToken) {
     openMainWindow();
     button("formatButton")->click();
