@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sensors/records/ini_record.h"
+#include "sensors/records/sensor_words.h"
 
 namespace {
 
