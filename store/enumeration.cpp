@@ -11,6 +11,7 @@
 #include "card/database.h"
 #include "card/exception.h"
 #include "card/token_procedures.h"
+#include "store/card_property.h"
 #include "store/failures.h"
 #include "store/session.h"
 #include "store/session_steps.h"
@@ -22,35 +23,13 @@ constexpr char kUnreadableEntry[] = "неопознанный токен - фо�
 // A token another copy of this program holds is healthy: it must not be offered for formatting.
 constexpr char kBusyEntry[] = "токен занят другой программой";
 
-constexpr std::uint8_t kPropertyLength = 4;
 constexpr std::size_t kNameBufferSize = 60;
-
-// Sends a 4-byte GET DATA command and takes its answer low byte first. A failed exchange,
-// a status word other than 90 00 or a short answer raises code 19 with the given message.
-template <typename Command>
-std::uint32_t readProperty(Token::Card& card, const StoreFailure& failure) {
-    Command command(kPropertyLength);
-    bool answered = false;
-    try {
-        answered = SendApdu(command, card);
-    } catch (const rtError&) {
-        RaiseTokenError(failure, 0);
-    } catch (const Token::Exception&) {
-        RaiseTokenError(failure, 0);
-    }
-    if (!answered || command.responseLength() < kPropertyLength) {
-        RaiseTokenError(failure, answered ? 1 : 0);
-    }
-    const std::uint8_t* bytes = command.responseData();
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
 
 template <typename Command>
 std::uint32_t readTokenProperty(std::uint16_t tokenNumber, const StoreFailure& failure) {
     Token::Context context;
     CardGuard guard = OpenTokenSession(LoginKind::None, context, tokenNumber);
-    return readProperty<Command>(guard.card(), failure);
+    return session_steps::readProperty<Command>(guard.card(), failure);
 }
 
 // The name as the token list shows it. A failed read leaves the buffer empty, so the entry
@@ -68,7 +47,8 @@ ListedToken identityOf(std::uint16_t tokenNumber) {
     token.number = tokenNumber;
     Token::Context context;
     CardGuard guard = OpenTokenSession(LoginKind::None, context, tokenNumber);
-    token.id = readProperty<Token::GetTokenIdApdu>(guard.card(), failure::kIdUnreadable);
+    token.id =
+        session_steps::readProperty<Token::GetTokenIdApdu>(guard.card(), failure::kIdUnreadable);
     token.name = nameText(guard.card());
     return token;
 }

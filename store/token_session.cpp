@@ -3,34 +3,12 @@
 #include "card/apdu.h"
 #include "card/database.h"
 #include "card/exception.h"
+#include "store/card_property.h"
 #include "store/failures.h"
 #include "store/file_commands.h"
 #include "store/session_steps.h"
 
 namespace {
-
-constexpr std::uint8_t kPropertyLength = 4;
-
-// A 4-byte GET DATA answer, low byte first; raises the failure (code 19) when the command is
-// refused, answers short or cannot be read.
-template <typename Command>
-std::uint32_t readProperty(Token::Card& card, const StoreFailure& failure) {
-    Command command(kPropertyLength);
-    bool answered = false;
-    try {
-        answered = SendApdu(command, card);
-    } catch (const rtError&) {
-        RaiseTokenError(failure, 0);
-    } catch (const Token::Exception&) {
-        RaiseTokenError(failure, 0);
-    }
-    if (!answered || command.responseLength() < kPropertyLength) {
-        RaiseTokenError(failure, answered ? 1 : 0);
-    }
-    const std::uint8_t* bytes = command.responseData();
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
 
 std::string readerOf(Token::Context& context, std::uint16_t tokenNumber) {
     session_steps::establishContext(context);
@@ -44,7 +22,7 @@ std::string readerOf(Token::Context& context, std::uint16_t tokenNumber) {
 TokenSession::TokenSession(std::uint16_t tokenNumber, std::optional<std::uint32_t> expectedId,
                            LoginKind kind)
     : guard_(session_steps::connectLocked(context_, readerOf(context_, tokenNumber))) {
-    id_ = readProperty<Token::GetTokenIdApdu>(card(), failure::kIdUnreadable);
+    id_ = session_steps::readProperty<Token::GetTokenIdApdu>(card(), failure::kIdUnreadable);
     if (expectedId && *expectedId != id_) RaiseTokenError(failure::kOtherToken);
     session_steps::logIn(card(), kind);
 }
@@ -60,7 +38,8 @@ void TokenSession::selectDirectory(const FilePath& path) {
 }
 
 std::uint32_t ReadTokenFreeSpace(TokenSession& session) {
-    return readProperty<Token::GetTokenFreememApdu>(session.card(), failure::kFreeSpaceUnreadable);
+    return session_steps::readProperty<Token::GetTokenFreememApdu>(session.card(),
+                                                                   failure::kFreeSpaceUnreadable);
 }
 
 namespace {
