@@ -19,13 +19,7 @@ ExitStatus RunBackup(const std::string& argument, const std::string& file, bool 
                      const CommandOutput& output) {
     ProgressLine progress = ProgressLine::onStandardError();
     TokenRef token = TokenRef::resolve(argument);
-    TokenImage image;
-    try {
-        image = ReadTokenImage(token, progress);
-    } catch (...) {
-        progress.clear();
-        throw;
-    }
+    TokenImage image = ReadTokenImage(token, progress);
     progress.clear();
     SaveBackupFile(file, image, force);
     // With the document on standard output, the result goes beside it to standard error.
@@ -53,13 +47,7 @@ ExitStatus RunRestore(const std::string& file, const std::string& argument,
     TokenRef token = TokenRef::resolve(argument);
     const RestoreOptions options{request.replace, request.dryRun,
                                  ReplaceQuestion(token, request.yes)};
-    RestoreResult result;
-    try {
-        result = RestoreImage(image, token, options, progress);
-    } catch (...) {
-        progress.clear();
-        throw;
-    }
+    const RestoreResult result = RestoreImage(image, token, options, progress);
     progress.clear();
     for (const std::string& line : result.verificationFailures) {
         std::fprintf(output.err, "zkv-tokenctl: %s\n", line.c_str());

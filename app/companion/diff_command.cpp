@@ -7,15 +7,8 @@
 ExitStatus RunDiff(const std::string& a, const std::string& b, bool json,
                    const CommandOutput& output) {
     ProgressLine progress = ProgressLine::onStandardError();
-    NamedImage imageA;
-    NamedImage imageB;
-    try {
-        imageA = LoadImage(a, progress);
-        imageB = LoadImage(b, progress);
-    } catch (...) {
-        progress.clear();
-        throw;
-    }
+    const NamedImage imageA = LoadImage(a, progress);
+    const NamedImage imageB = LoadImage(b, progress);
     progress.clear();
     const std::vector<ImageDifference> differences = CompareImages(imageA.image, imageB.image);
     if (json) {

@@ -12,6 +12,10 @@ class ProgressLine {
     static ProgressLine onStandardError();
     // Shows nothing.
     ProgressLine() = default;
+    // A line still shown is removed, also when a failure ends the command.
+    ~ProgressLine() { clear(); }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
 
     // Text put before every shown line, such as "token 2 of 3, ".
     void setPrefix(std::string prefix) { prefix_ = std::move(prefix); }

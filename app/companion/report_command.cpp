@@ -53,15 +53,9 @@ struct ReportSides {
 
 ReportSides readSides(const ReportOptions& options) {
     ProgressLine progress = ProgressLine::onStandardError();
-    try {
-        ReportSides sides{ReadReportSubject(options.source, progress), {}};
-        if (options.against) sides.against = ReadReportSubject(*options.against, progress);
-        progress.clear();
-        return sides;
-    } catch (...) {
-        progress.clear();
-        throw;
-    }
+    ReportSides sides{ReadReportSubject(options.source, progress), {}};
+    if (options.against) sides.against = ReadReportSubject(*options.against, progress);
+    return sides;
 }
 
 }  // namespace

@@ -109,13 +109,7 @@ void printShown(std::FILE* out, const TokenRef& token, const TokenImage& shown, 
 ExitStatus RunShow(const ShowOptions& options, const CommandOutput& output) {
     TokenRef token = TokenRef::resolve(options.token);
     ProgressLine progress = ProgressLine::onStandardError();
-    TokenImage image;
-    try {
-        image = ReadTokenImage(token, progress);
-    } catch (...) {
-        progress.clear();
-        throw;
-    }
+    TokenImage image = ReadTokenImage(token, progress);
     progress.clear();
     const TokenImage shown = selectShown(token, std::move(image), options);
     const bool parameters = options.parameters || options.sensor.has_value();
