@@ -130,6 +130,14 @@ bool Desktop::waitUntilGone(const WindowId& window, std::chrono::seconds timeout
     return false;
 }
 
+std::string Desktop::mapState(const WindowId& window) const {
+    const ToolResult info = tool({"xwininfo", "-id", window});
+    if (info.exitCode != 0) return "gone";
+    const std::size_t at = info.output.find("Map State: ");
+    return at == std::string::npos ? "no map state"
+                                   : info.output.substr(at, info.output.find('\n', at) - at);
+}
+
 void Desktop::waitUntilPainted(const WindowId& window, std::chrono::seconds timeout) const {
     const bool painted = eventually(
         [&] {
@@ -143,7 +151,8 @@ void Desktop::waitUntilPainted(const WindowId& window, std::chrono::seconds time
 
 void Desktop::focus(const WindowId& window) const {
     if (tool({"xdotool", "windowfocus", "--sync", window}).exitCode != 0) {
-        throw std::runtime_error("window " + window + " cannot take the focus");
+        throw std::runtime_error("window " + window + " cannot take the focus (" +
+                                 mapState(window) + ")");
     }
 }
 
@@ -164,13 +173,23 @@ void Desktop::click(const WindowId& window, int x, int y) const {
 }
 
 void Desktop::type(const WindowId& window, const std::string& text) const {
+    for (unsigned char c : text) {
+        if (c >= 0x80) throw std::invalid_argument("only ASCII text can be typed: " + text);
+    }
     focus(window);
-    bool ascii = true;
-    for (unsigned char c : text) ascii = ascii && c < 0x80;
-    const std::string delayMs = ascii ? "12" : "120";
-    if (tool({"xdotool", "type", "--clearmodifiers", "--delay", delayMs, text}).exitCode != 0) {
+    if (tool({"xdotool", "type", "--clearmodifiers", "--delay", "12", text}).exitCode != 0) {
         throw std::runtime_error("xdotool type failed");
     }
+}
+
+// xclip keeps the clipboard in a process of its own until another owner takes it or the
+// display ends; its output goes nowhere, so that it does not hold the tool's output open.
+void Desktop::paste(const WindowId& window, const std::string& text) const {
+    if (tool({"sh", "-c", "printf %s \"$0\" | xclip -selection clipboard > /dev/null 2>&1", text})
+            .exitCode != 0) {
+        throw std::runtime_error("xclip could not take the clipboard");
+    }
+    keys(window, {"ctrl+v"});
 }
 
 void Desktop::close(const WindowId& window) const {

@@ -47,11 +47,14 @@ class Desktop {
 
     // Gives the window the keyboard focus, then presses the keys in turn (xdotool key names).
     void keys(const WindowId& window, const std::vector<std::string>& keys) const;
-    // Gives the window the keyboard focus, then types the text (UTF-8). Characters that the
-    // keyboard map lacks (Cyrillic on this desktop's US map) are typed through a key that
-    // xdotool maps to them for the moment; the program must read that mapping before the
-    // next one replaces it, so such text goes in slowly.
+    // Gives the window the keyboard focus, then types the text key by key. ASCII only: the
+    // desktop's US keyboard map has no key for other characters.
     void type(const WindowId& window, const std::string& text) const;
+    // Gives the window the keyboard focus, then pastes the text (UTF-8) through the clipboard
+    // (Ctrl+V). The control takes the whole text in one step: neither a part of it (which a
+    // file dialog completes, then replaces with the file it found) nor a keyboard map that
+    // lacks its characters comes between.
+    void paste(const WindowId& window, const std::string& text) const;
     // The window's close box.
     void close(const WindowId& window) const;
     // A click of the left mouse button at (x, y) inside the window: the control there takes
@@ -62,6 +65,8 @@ class Desktop {
     ToolResult tool(const std::vector<std::string>& command,
                     std::chrono::seconds timeout = std::chrono::seconds(20)) const;
     void focus(const WindowId& window) const;
+    // "Map State: ..." as xwininfo tells it, or "gone".
+    std::string mapState(const WindowId& window) const;
 
     std::string display_;
     std::unique_ptr<Process> server_;

@@ -81,7 +81,7 @@ WindowId ProgramSession::typeFileName(const std::string& dialogTitle,
                                       const std::string& path) const {
     const WindowId dialog = desktop_->waitForWindow(dialogTitle);
     desktop_->keys(dialog, {"ctrl+a"});
-    desktop_->type(dialog, path);
+    desktop_->paste(dialog, path);
     if (const std::optional<WindowId> completions =
             desktop_->findWindow(title::kUntitled, std::chrono::milliseconds(1500))) {
         desktop_->keys(*completions, {"Escape"});

@@ -170,7 +170,7 @@ TEST_F(TechnicianFlow, BoardsSensorsParametersNameAndFormat) {
     pressMain("changeButton");
     const WindowId rename = desktop().waitForWindow(title::kRename);
     desktop().keys(rename, {"ctrl+a"});
-    desktop().type(rename, "Склад №7");
+    desktop().paste(rename, "Склад №7");
     desktop().keys(rename, {"Tab", "space"});
     waitForState(ready(), "the new name", [](const TokenState& s) {
         return nameFile(s) == emulator::nameFileContents(cp1251("Склад №7"));
