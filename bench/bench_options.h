@@ -1,28 +1,26 @@
 #pragma once
 
-// The benchmark's command line: store_bench [--repeat N]
+// The command line every benchmark takes: --repeat N, and --delay-ms MS... where the benchmark
+// times the virtual tokens at more than one delay per command.
 
-#include <optional>
-#include <string>
+#include <functional>
+#include <vector>
 
 struct BenchOptions {
-    static constexpr int kDefaultRepeat = 200;
-    static constexpr int kMaxRepeat = 10000;
-
-    int repeat = kDefaultRepeat;
-    bool help = false;
+    int repeat = 0;
+    std::vector<int> delaysMs;  // empty where the benchmark takes no --delay-ms
 };
 
-inline constexpr char kBenchUsage[] =
-    "usage: scripts/pcsc-sandbox -- store_bench [--repeat N]\n"
-    "  --repeat N   measurements per operation and column (1 to 10000, default 200)\n";
+struct BenchCommandLine {
+    const char* name;         // the program's name, the first word of its error line
+    const char* description;  // what --help says the benchmark measures
+    int defaultRepeat;
+    int maxRepeat;
+    std::vector<int> defaultDelaysMs;  // empty: no --delay-ms option
+};
 
-// The options, or nothing with error set to a one-line reason.
-std::optional<BenchOptions> parseBenchOptions(int argc, const char* const* argv,
-                                              std::string& error);
-
-// The options for a benchmark's main; nothing when the program should end at once with
-// exitCode: 0 after printing usage for --help, 2 after a one-line reason and usage.
-std::optional<BenchOptions> benchOptionsOrExit(int argc, const char* const* argv,
-                                               const char* program, const char* usage,
-                                               int& exitCode);
+// Reads the command line (--help prints the usage and ends with 0; a wrong option prints the
+// reason and ends with CLI11's exit code), then runs the benchmark. An
+// exception thrown by it becomes the line "NAME: what" on standard error and exit code 1.
+int runBenchMain(int argc, char** argv, const BenchCommandLine& commandLine,
+                 const std::function<int(const BenchOptions&)>& bench);

@@ -7,7 +7,6 @@
 // backup file (the source alone in reader 0) and cloning that file onto the ten destinations
 // (readers 0 to 9), each timed as the companion runs it.
 
-#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "app/companion/commands.h"
+#include "bench/bench_options.h"
 #include "bench/clone_bench_tokens.h"
 #include "bench/clone_floor.h"
 #include "bench/report_table.h"
@@ -145,18 +145,8 @@ int runBench(int repeat) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app(
-        "clone_bench: zkv-tokenctl's clone of a full token onto ten tokens, run inside "
-        "scripts/pcsc-sandbox",
-        "clone_bench");
-    int repeat = 3;
-    app.add_option("--repeat", repeat, "timed runs (1 to 100, default 3)")
-        ->check(CLI::Range(1, 100));
-    CLI11_PARSE(app, argc, argv);
-    try {
-        return runBench(repeat);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "clone_bench: %s\n", e.what());
-        return 1;
-    }
+    return runBenchMain(
+        argc, argv,
+        {"clone_bench", "zkv-tokenctl's clone of a full token onto ten tokens", 3, 100, {}},
+        [](const BenchOptions& options) { return runBench(options.repeat); });
 }

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,10 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Tokens = std::vector<std::unique_ptr<rig::PluggedToken>>;
-
-constexpr char kUsage[] =
-    "usage: scripts/pcsc-sandbox -- refresh_bench [--repeat N]\n"
-    "  --repeat N   measurements per token count and column (1 to 10000, default 200)\n";
 
 Tokens plugTokens(int count) {
     Tokens tokens;
@@ -112,26 +107,28 @@ OperationResult measureRefresh(int tokenCount, int repeat) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int exitCode = 0;
-    const std::optional<BenchOptions> options =
-        benchOptionsOrExit(argc, argv, "refresh_bench", kUsage, exitCode);
-    if (!options) return exitCode;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Gui::Application app(argc, argv);
-    SetDiagnosticStreams(nullptr, nullptr);
-    try {
-        rig::waitForReaders();
-        std::printf(
-            "refresh_bench: %d runs per column\n"
-            "(a) bare PC/SC sessions with the same commands, (b) the commands alone on an open "
-            "connection\n\n",
-            options->repeat);
-        std::vector<OperationResult> results;
-        for (const int tokens : {1, 10}) results.push_back(measureRefresh(tokens, options->repeat));
-        printReport(stdout, results);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "refresh_bench: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return runBenchMain(
+        argc, argv,
+        {"refresh_bench",
+         "the main window's refresh with 1 and 10 tokens against bare PC/SC",
+         200,
+         10000,
+         {}},
+        [&](const BenchOptions& options) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 0);
+            Gui::Application app(argc, argv);
+            SetDiagnosticStreams(nullptr, nullptr);
+            rig::waitForReaders();
+            std::printf(
+                "refresh_bench: %d runs per column\n"
+                "(a) bare PC/SC sessions with the same commands, (b) the commands alone on an "
+                "open connection\n\n",
+                options.repeat);
+            std::vector<OperationResult> results;
+            for (const int tokens : {1, 10}) {
+                results.push_back(measureRefresh(tokens, options.repeat));
+            }
+            printReport(stdout, results);
+            return 0;
+        });
 }

@@ -5,13 +5,13 @@
 
 #include <sys/resource.h>
 
-#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_options.h"
 #include "bench/clone_bench_tokens.h"
 #include "bench/stats.h"
 #include "tests/support/process.h"
@@ -105,21 +105,8 @@ int runBench(int repeat, const std::vector<int>& delays) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app(
-        "report_bench: zkv-tokenctl report of a 3 x 17 sensor token, run inside "
-        "scripts/pcsc-sandbox",
-        "report_bench");
-    int repeat = 10;
-    std::vector<int> delays{0, 5};
-    app.add_option("--repeat", repeat, "timed runs per row and delay (default 10)")
-        ->check(CLI::Range(1, 1000));
-    app.add_option("--delay-ms", delays, "milliseconds per command (default 0 5)")
-        ->check(CLI::Range(0, 1000));
-    CLI11_PARSE(app, argc, argv);
-    try {
-        return runBench(repeat, delays);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "report_bench: %s\n", e.what());
-        return 1;
-    }
+    return runBenchMain(
+        argc, argv,
+        {"report_bench", "zkv-tokenctl report of a 3 x 17 sensor token", 10, 1000, {0, 5}},
+        [](const BenchOptions& options) { return runBench(options.repeat, options.delaysMs); });
 }

@@ -10,7 +10,6 @@
 #include <exception>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,10 +36,6 @@ constexpr std::uint32_t kTokenId = 0x0A0B0C0D;
 constexpr std::uint16_t kSlot = 0;
 constexpr std::uint16_t kBoard = 5;
 constexpr SensorId kEditedSensor = 0x2004;
-
-constexpr char kUsage[] =
-    "usage: scripts/pcsc-sandbox -- sensor_windows_bench [--repeat N]\n"
-    "  --repeat N   measurements per operation and column (1 to 10000, default 200)\n";
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -169,17 +164,16 @@ int runBench(const BenchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int exitCode = 0;
-    const std::optional<BenchOptions> options =
-        benchOptionsOrExit(argc, argv, "sensor_windows_bench", kUsage, exitCode);
-    if (!options) return exitCode;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Gui::Application app(argc, argv);
-    SetDiagnosticStreams(nullptr, nullptr);
-    try {
-        return runBench(*options);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "sensor_windows_bench: %s\n", e.what());
-        return 1;
-    }
+    return runBenchMain(argc, argv,
+                        {"sensor_windows_bench",
+                         "opening a board and the editor's Save against bare PC/SC",
+                         200,
+                         10000,
+                         {}},
+                        [&](const BenchOptions& options) {
+                            setenv("QT_QPA_PLATFORM", "offscreen", 0);
+                            Gui::Application app(argc, argv);
+                            SetDiagnosticStreams(nullptr, nullptr);
+                            return runBench(options);
+                        });
 }

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,14 +84,8 @@ int runBench(const BenchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int exitCode = 0;
-    const std::optional<BenchOptions> options =
-        benchOptionsOrExit(argc, argv, "store_bench", kBenchUsage, exitCode);
-    if (!options) return exitCode;
-    try {
-        return runBench(*options);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "store_bench: %s\n", e.what());
-        return 1;
-    }
+    return runBenchMain(
+        argc, argv,
+        {"store_bench", "the token store operations against bare PC/SC floors", 200, 10000, {}},
+        runBench);
 }

@@ -2,7 +2,6 @@
 // against the floor (bench/tokenctl_floor.h), with the virtual tokens answering at once and
 // at a real token's pace. Run it inside scripts/pcsc-sandbox.
 
-#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "app/companion/command_line.h"
+#include "bench/bench_options.h"
 #include "bench/clone_bench_tokens.h"
 #include "bench/quiet_output.h"
 #include "bench/stats.h"
@@ -151,21 +151,12 @@ int runBench(int repeat, const std::vector<int>& delays) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app(
-        "tokenctl_bench: zkv-tokenctl's backup, restore and clone against the command floor, "
-        "run inside scripts/pcsc-sandbox",
-        "tokenctl_bench");
-    int repeat = 3;
-    std::vector<int> delays{0, 5};
-    app.add_option("--repeat", repeat, "timed runs per operation and delay (default 3)")
-        ->check(CLI::Range(1, 100));
-    app.add_option("--delay-ms", delays, "milliseconds per command (default 0 5)")
-        ->check(CLI::Range(0, 1000));
-    CLI11_PARSE(app, argc, argv);
-    try {
-        return runBench(repeat, delays);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "tokenctl_bench: %s\n", e.what());
-        return 1;
-    }
+    return runBenchMain(
+        argc, argv,
+        {"tokenctl_bench",
+         "zkv-tokenctl's backup, restore and clone against the command floor",
+         3,
+         100,
+         {0, 5}},
+        [](const BenchOptions& options) { return runBench(options.repeat, options.delaysMs); });
 }
