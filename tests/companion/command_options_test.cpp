@@ -112,7 +112,7 @@ TEST_F(CompanionTest, ErrorLinesSayWhatToDoNext) {
     rig::PluggedToken& token = plug(0, SourceState(0x00000150));
     plug(1, emulator::TokenState::factory(0x00000151));
     const TokenctlRun noService =
-        RunTokenctlWith({"PCSCLITE_CSOCK_NAME=/nonexistent/pcscd.comm"}, {"show", "0"});
+        RunTokenctlWith({{"PCSCLITE_CSOCK_NAME", "/nonexistent/pcscd.comm"}}, {"show", "0"});
     EXPECT_EQ(noService.status, 3);
     EXPECT_NE(noService.err.find("the PC/SC service is not running (start pcscd)"),
               std::string::npos)

@@ -11,26 +11,26 @@ namespace {
 
 constexpr auto kTimeLimit = std::chrono::seconds(60);
 
-TokenctlRun run(std::vector<std::string> words) {
-    const rig::RunResult done = rig::run(rig::Command(std::move(words)), kTimeLimit);
+TokenctlRun run(const rig::Command& command) {
+    const rig::RunResult done = rig::run(command, kTimeLimit);
     return {done.status, done.out, done.err};
+}
+
+rig::Command tokenctl(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{ZKV_TOKENCTL};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return rig::Command(std::move(words));
 }
 
 }  // namespace
 
 TokenctlRun RunTokenctl(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words{ZKV_TOKENCTL};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    return run(words);
+    return run(tokenctl(arguments));
 }
 
-TokenctlRun RunTokenctlWith(const std::vector<std::string>& environment,
+TokenctlRun RunTokenctlWith(const rig::Environment& environment,
                             const std::vector<std::string>& arguments) {
-    std::vector<std::string> words{"/usr/bin/env"};
-    words.insert(words.end(), environment.begin(), environment.end());
-    words.push_back(ZKV_TOKENCTL);
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    return run(words);
+    return run(tokenctl(arguments).withEnvironment(environment));
 }
 
 TokenctlRun RunTokenctlOnTerminal(const std::vector<std::string>& arguments,
@@ -39,12 +39,14 @@ TokenctlRun RunTokenctlOnTerminal(const std::vector<std::string>& arguments,
     std::string command = ZKV_TOKENCTL;
     for (const std::string& argument : arguments) command += " " + argument;
     if (typed.empty()) {
-        return run({"/usr/bin/script", "--quiet", "--return", "--command", command, "/dev/null"});
+        return run(rig::Command(
+            {"/usr/bin/script", "--quiet", "--return", "--command", command, "/dev/null"}));
     }
     // script passes what it reads to the terminal; it keeps running until the program ends.
-    return run({"/bin/sh", "-c",
-                "printf '" + typed + "' | /usr/bin/script --quiet --return --command '" + command +
-                    "' /dev/null"});
+    return run(
+        rig::Command({"/bin/sh", "-c",
+                      "printf '" + typed + "' | /usr/bin/script --quiet --return --command '" +
+                          command + "' /dev/null"}));
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
+
 namespace companiontest {
 
 struct TokenctlRun {
@@ -17,8 +19,8 @@ struct TokenctlRun {
 // most, then it is killed).
 TokenctlRun RunTokenctl(const std::vector<std::string>& arguments);
 
-// Runs zkv-tokenctl with these variables ("NAME=value") added to its environment.
-TokenctlRun RunTokenctlWith(const std::vector<std::string>& environment,
+// Runs zkv-tokenctl with these variables set over the test's environment.
+TokenctlRun RunTokenctlWith(const rig::Environment& environment,
                             const std::vector<std::string>& arguments);
 
 // Runs zkv-tokenctl as TokenctlRun does, but on a terminal of its own (through script(1));
