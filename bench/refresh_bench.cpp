@@ -5,24 +5,21 @@
 #include <QPushButton>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/bare_pcsc.h"
-#include "bench/bench_options.h"
 #include "bench/report_table.h"
 #include "bench/stats.h"
+#include "bench/window_bench.h"
 #include "store/enumeration.h"
 #include "store/files.h"
 #include "store/session.h"
 #include "store/text_codec.h"
 #include "tests/support/token_rig.h"
 #include "ui/Unit1.h"
-#include "ui/framework/application.h"
 
 namespace {
 
@@ -104,31 +101,27 @@ OperationResult measureRefresh(int tokenCount, int repeat) {
     return {name, summarize(commands), summarize(op), summarize(bare), summarize(alone)};
 }
 
+int runBench(const BenchOptions& options) {
+    rig::waitForReaders();
+    std::printf(
+        "refresh_bench: %d runs per column\n"
+        "(a) bare PC/SC sessions with the same commands, (b) the commands alone on an open "
+        "connection\n\n",
+        options.repeat);
+    std::vector<OperationResult> results;
+    for (const int tokens : {1, 10}) results.push_back(measureRefresh(tokens, options.repeat));
+    printReport(stdout, results);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runBenchMain(
-        argc, argv,
-        {"refresh_bench",
-         "the main window's refresh with 1 and 10 tokens against bare PC/SC",
-         200,
-         10000,
-         {}},
-        [&](const BenchOptions& options) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            Gui::Application app(argc, argv);
-            SetDiagnosticStreams(nullptr, nullptr);
-            rig::waitForReaders();
-            std::printf(
-                "refresh_bench: %d runs per column\n"
-                "(a) bare PC/SC sessions with the same commands, (b) the commands alone on an "
-                "open connection\n\n",
-                options.repeat);
-            std::vector<OperationResult> results;
-            for (const int tokens : {1, 10}) {
-                results.push_back(measureRefresh(tokens, options.repeat));
-            }
-            printReport(stdout, results);
-            return 0;
-        });
+    return runWindowBenchMain(argc, argv,
+                              {"refresh_bench",
+                               "the main window's refresh with 1 and 10 tokens against bare PC/SC",
+                               200,
+                               10000,
+                               {}},
+                              runBench);
 }

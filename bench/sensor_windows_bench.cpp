@@ -6,17 +6,16 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/bare_pcsc.h"
-#include "bench/bench_options.h"
 #include "bench/report_table.h"
 #include "bench/stats.h"
+#include "bench/window_bench.h"
 #include "sensors/Importexport.h"
 #include "sensors/Unit2.h"
 #include "sensors/Unit7.h"
@@ -25,7 +24,6 @@
 #include "store/files.h"
 #include "store/session.h"
 #include "tests/support/token_rig.h"
-#include "ui/framework/application.h"
 
 namespace {
 
@@ -164,16 +162,11 @@ int runBench(const BenchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runBenchMain(argc, argv,
-                        {"sensor_windows_bench",
-                         "opening a board and the editor's Save against bare PC/SC",
-                         200,
-                         10000,
-                         {}},
-                        [&](const BenchOptions& options) {
-                            setenv("QT_QPA_PLATFORM", "offscreen", 0);
-                            Gui::Application app(argc, argv);
-                            SetDiagnosticStreams(nullptr, nullptr);
-                            return runBench(options);
-                        });
+    return runWindowBenchMain(argc, argv,
+                              {"sensor_windows_bench",
+                               "opening a board and the editor's Save against bare PC/SC",
+                               200,
+                               10000,
+                               {}},
+                              runBench);
 }
