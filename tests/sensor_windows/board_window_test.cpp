@@ -12,7 +12,7 @@
 
 #include "sensors/Unit2.h"
 #include "sensors/records/ini_record.h"
-#include "tests/sensor_windows/window_fixture.h"
+#include "tests/sensor_windows/sensor_fixture.h"
 #include "tests/support/modal_script.h"
 
 namespace windowtest {
@@ -75,7 +75,7 @@ void runOnBoard(std::uint16_t board, const Actions& actions,
     onBoard(form, board, actions, furtherWindows);
 }
 
-using BoardWindowTest = WindowTest;
+using BoardWindowTest = SensorWindowTest;
 
 TEST_F(BoardWindowTest, ListsTheBoardsSensorsSortedWithTheFirstSelected) {
     emulator::TokenState state = boardToken({{kBoard, {{0x2003, {}}, {0x1001, {}}, {0x2000, {}}}}});
@@ -95,7 +95,7 @@ TEST_F(BoardWindowTest, ListsTheBoardsSensorsSortedWithTheFirstSelected) {
         EXPECT_TRUE(child<QLineEdit>(window, "board").isReadOnly());
         EXPECT_FALSE(child<QPushButton>(window, "Button1").isVisible());
     });
-    EXPECT_TRUE(boxes_.shown().empty());
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(BoardWindowTest, OnAnEmptyBoardTheSensorOperationsDoNothing) {
@@ -105,12 +105,12 @@ TEST_F(BoardWindowTest, OnAnEmptyBoardTheSensorOperationsDoNothing) {
         runOnBoard(kBoard, [&](QWidget& window) {
             EXPECT_TRUE(listLines(window).empty());
             EXPECT_EQ(child<QListWidget>(window, "sensorsList").currentRow(), -1);
-            token().token().clearJournal();
+            token().clearJournal();
             click(window, button);
-            EXPECT_TRUE(token().token().journal().empty());
+            EXPECT_TRUE(token().journal().empty());
         });
-        EXPECT_TRUE(boxes_.shown().empty());
-        EXPECT_TRUE(files_.asked().empty());
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_TRUE(files.asked().empty());
     }
 }
 
@@ -140,10 +140,10 @@ TEST_F(BoardWindowTest, NewBoardNumbers) {
     plug(boardToken({{kBoard, {{0x1001, {}}}}, {kOtherBoard, {{0x2004, {}}}}}));
     for (const NewBoardCase& test : cases) {
         SCOPED_TRACE(test.name);
-        boxes_.clear();
+        boxes.clear();
         TForm2 form;
         if (test.shownBefore) onBoard(form, *test.shownBefore, [](QWidget&) {});
-        token().token().clearJournal();
+        token().clearJournal();
         ModalScript script;
         script.on("TForm2", [&](QWidget& window) {
             auto& board = child<QLineEdit>(window, "board");
@@ -157,18 +157,18 @@ TEST_F(BoardWindowTest, NewBoardNumbers) {
             } else {
                 click(window, "Button1");
             }
-            EXPECT_EQ(shownBoxes(boxes_), test.boxes);
+            EXPECT_EQ(shownBoxes(boxes), test.boxes);
             if (test.listed) {
                 EXPECT_TRUE(board.isReadOnly());
                 EXPECT_FALSE(child<QPushButton>(window, "Button1").isVisible());
                 const bool hasSensor = *test.listed == kBoard || *test.listed == kOtherBoard;
                 EXPECT_EQ(listLines(window).size(), hasSensor ? 1u : 0u);
-                EXPECT_TRUE(token().token().exists({*test.listed}));
+                EXPECT_TRUE(token().exists({*test.listed}));
                 EXPECT_EQ(enabledSensorButtons(window), 5);
             } else {
                 EXPECT_FALSE(board.isReadOnly());
                 EXPECT_TRUE(child<QPushButton>(window, "Button1").isVisible());
-                EXPECT_TRUE(fileChanges(token().token().journal()).empty());
+                EXPECT_TRUE(fileChanges(token().journal()).empty());
                 EXPECT_EQ(enabledSensorButtons(window), 0);
             }
             if (!test.boxes.empty()) {
@@ -186,13 +186,13 @@ TEST_F(BoardWindowTest, NewBoardNumbers) {
 TEST_F(BoardWindowTest, SensorButtonsWaitForAnAcceptedBoardNumber) {
     const std::optional<std::uint16_t> shownBefore[] = {std::nullopt, kBoard};
     plug(boardToken({{kBoard, {{0x2001, bytesOf(patternRecord(1))}}}}));
-    const std::optional<emulator::Node> before = token().token().state().root;
+    const std::optional<emulator::Node> before = token().state().root;
     for (const std::optional<std::uint16_t>& shown : shownBefore) {
         for (const char* button : kSensorButtons) {
             SCOPED_TRACE(std::string(button) + (shown ? " after a board" : " at first use"));
             TForm2 form;
             if (shown) onBoard(form, *shown, [](QWidget&) {});
-            token().token().clearJournal();
+            token().clearJournal();
             ModalScript script;
             script.on("TForm2", [&](QWidget& window) {
                 child<QLineEdit>(window, "board").setText("777");
@@ -202,12 +202,12 @@ TEST_F(BoardWindowTest, SensorButtonsWaitForAnAcceptedBoardNumber) {
             });
             form.showBoard(kSlot, 0, true, kTokenId);
             EXPECT_TRUE(script.finished()) << script.failure().toStdString();
-            EXPECT_TRUE(token().token().journal().empty());
-            EXPECT_TRUE(boxes_.shown().empty());
-            EXPECT_TRUE(files_.asked().empty());
+            EXPECT_TRUE(token().journal().empty());
+            EXPECT_TRUE(boxes.shown().empty());
+            EXPECT_TRUE(files.asked().empty());
         }
     }
-    EXPECT_TRUE(token().token().state().root == before);
+    EXPECT_TRUE(token().state().root == before);
 }
 
 struct ChangedTokenCase {
@@ -224,28 +224,28 @@ TEST_F(BoardWindowTest, ATokenChangedBeforeASensorOperationStopsIt) {
     };
     for (const ChangedTokenCase& test : cases) {
         SCOPED_TRACE(std::string(test.button) + (test.replaced ? " replaced" : " pulled"));
-        boxes_.clear();
+        boxes.clear();
         plug(boardToken({{kBoard, {{0x1001, bytesOf(patternRecord(1))}, {0x2001, {}}}}}));
         if (test.replaced) plug(boardToken({{kBoard, {{0x2005, {}}}}}, kOtherId), 1);
-        const emulator::TokenState before = token(0).token().state();
-        files_.answerNext(tempFile("changed.ini"));
+        const emulator::TokenState before = token(0).state();
+        files.answerNext(tempFile("changed.ini"));
         runOnBoard(kBoard, [&](QWidget& window) {
-            token(0).pull();
+            pull(0);
             click(window, test.button);
             if (test.replaced) {
-                EXPECT_EQ(shownBoxes(boxes_), std::vector<QString>{kChangedToken});
+                EXPECT_EQ(shownBoxes(boxes), std::vector<QString>{kChangedToken});
                 EXPECT_EQ(listLines(window), std::vector<QString>{"6 - ЗКВ700.22"});
             } else {
-                EXPECT_EQ(shownBoxes(boxes_), (std::vector<QString>{kChangedToken, kTokenError}));
+                EXPECT_EQ(shownBoxes(boxes), (std::vector<QString>{kChangedToken, kTokenError}));
                 EXPECT_TRUE(listLines(window).empty());
             }
         });
-        EXPECT_EQ(token(0).token().state(), before);
+        EXPECT_EQ(token(0).state(), before);
         if (test.replaced) {
-            EXPECT_TRUE(fileChanges(token(1).token().journal()).empty());
-            unplug(1);
+            EXPECT_TRUE(fileChanges(token(1).journal()).empty());
+            pull(1);
         }
-        EXPECT_TRUE(files_.asked().empty());
+        EXPECT_TRUE(files.asked().empty());
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(BoardWindowTest, AddingToAFullTokenShowsTheSpaceMessage) {
         kBoard,
         [&](QWidget& window) {
             click(window, "add");
-            EXPECT_EQ(shownBoxes(boxes_),
+            EXPECT_EQ(shownBoxes(boxes),
                       std::vector<QString>{"Ошибка|Недостаточно места для создания файла\n"
                                            "Удалите ненужные вам датчики"});
             EXPECT_EQ(listLines(window), std::vector<QString>{"ЗКВ700.00"});
@@ -295,7 +295,7 @@ TEST_F(BoardWindowTest, AnAddedSensorStartsAsACopyOfTheOneLastEdited) {
                         })
                     .on("TaddSensor", [](QWidget& dialog) { chooseLine(dialog, "5 - ZKV700.22"); });
             });
-        EXPECT_TRUE(boxes_.shown().empty());
+        EXPECT_TRUE(boxes.shown().empty());
         ASSERT_TRUE(sensorFile(0x2004).has_value());
         EXPECT_EQ(sensorFile(0x2004), sensorFile(0x2001));
     }
@@ -313,14 +313,14 @@ TEST_F(BoardWindowTest, ExportWritesTheSensorsRecordAndImportWritesTheFileToTheS
     const QString importName = tempFile("imported.ini");
     ASSERT_TRUE(SaveRecordToIniFile(importName.toStdString(), imported));
     plug(boardToken({{kBoard, {{0x2000, bytesOf(exported)}, {0x2001, {}}}}}));
-    files_.answerNext(exportName);
-    files_.answerNext(importName);
+    files.answerNext(exportName);
+    files.answerNext(importName);
     runOnBoard(kBoard, [&](QWidget& window) {
         click(window, "exportFile");
         selectLine(window, 1);
         click(window, "importFile");
     });
-    EXPECT_TRUE(boxes_.shown().empty());
+    EXPECT_TRUE(boxes.shown().empty());
     SensorRecord fromFile;
     ASSERT_TRUE(LoadRecordFromIniFile(exportName.toStdString(), fromFile));
     EXPECT_EQ(fromFile, exported);
@@ -350,15 +350,15 @@ TEST_F(BoardWindowTest, FailedExportsAndImportsShowTheirMessagesAndChangeNothing
     plug(boardToken({{kBoard, {{0x2000, bytesOf(patternRecord(2))}}}}));
     for (const FailedFileCase& test : cases) {
         SCOPED_TRACE(test.name);
-        boxes_.clear();
+        boxes.clear();
         if (test.chosen) {
-            files_.answerNext(*test.chosen);
+            files.answerNext(*test.chosen);
         } else {
-            files_.cancelNext();
+            files.cancelNext();
         }
         runOnBoard(kBoard, [&](QWidget& window) { click(window, test.button); });
-        EXPECT_EQ(shownBoxes(boxes_), std::vector<QString>{test.message});
-        EXPECT_TRUE(fileChanges(token().token().journal()).empty());
+        EXPECT_EQ(shownBoxes(boxes), std::vector<QString>{test.message});
+        EXPECT_TRUE(fileChanges(token().journal()).empty());
     }
     EXPECT_EQ(sensorFile(0x2000), bytesOf(patternRecord(2)));
 }
@@ -390,16 +390,16 @@ TEST_F(BoardWindowTest, ACommandTheTokenRefusesShowsTheOperationsMessage) {
     ASSERT_TRUE(SaveRecordToIniFile(importName.toStdString(), imported));
     for (const RefusedCommandCase& test : cases) {
         SCOPED_TRACE(test.name);
-        boxes_.clear();
+        boxes.clear();
         plug(boardToken({{kBoard, {{0x2000, bytesOf(patternRecord(4))}}}}));
         const bool importing = std::string(test.button) == "importFile";
         const bool adding = std::string(test.button) == "add";
-        if (importing) files_.answerNext(importName);
-        const std::size_t askedBefore = files_.asked().size();
+        if (importing) files.answerNext(importName);
+        const std::size_t askedBefore = files.asked().size();
         runOnBoard(
             kBoard,
             [&](QWidget& window) {
-                token().token().rewriteAnswers(
+                token().rewriteAnswers(
                     [&](const emulator::Bytes& command,
                         const emulator::Bytes&) -> std::optional<emulator::Bytes> {
                         if (command.size() > 1 && command[1] == test.refused) {
@@ -408,8 +408,8 @@ TEST_F(BoardWindowTest, ACommandTheTokenRefusesShowsTheOperationsMessage) {
                         return std::nullopt;
                     });
                 click(window, test.button);
-                token().token().rewriteAnswers({});
-                EXPECT_EQ(shownBoxes(boxes_), std::vector<QString>{test.message});
+                token().rewriteAnswers({});
+                EXPECT_EQ(shownBoxes(boxes), std::vector<QString>{test.message});
             },
             [&](ModalScript& script) {
                 if (adding) {
@@ -417,7 +417,7 @@ TEST_F(BoardWindowTest, ACommandTheTokenRefusesShowsTheOperationsMessage) {
                               [](QWidget& dialog) { chooseLine(dialog, "ZKV700.00"); });
                 }
             });
-        EXPECT_EQ(files_.asked().size() - askedBefore, importing ? 1u : 0u);
+        EXPECT_EQ(files.asked().size() - askedBefore, importing ? 1u : 0u);
     }
 }
 
@@ -448,9 +448,9 @@ TEST_F(BoardWindowTest, ABoardOfMoreThanSeventeenEntriesShowsTheFirstSeventeen) 
             });
         });
     EXPECT_EQ(offered, std::vector<QString>{"6 - ZKV700.22"});
-    EXPECT_TRUE(boxes_.shown().empty());
-    EXPECT_FALSE(token().token().exists({kBoard, 0x200D}));
-    EXPECT_TRUE(token().token().exists({kBoard, 0x200E}));
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(token().exists({kBoard, 0x200D}));
+    EXPECT_TRUE(token().exists({kBoard, 0x200E}));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 constexpr SensorId kSensor = 0x200F;
 constexpr int kHkWord = 12;
 
-class EditorSaveTest : public WindowTest {
+class EditorSaveTest : public SensorWindowTest {
   protected:
     TImporterExporter importerExporter_;
     TForm7 editor_;
@@ -49,7 +49,7 @@ TEST_F(EditorSaveTest, SaveWritesTheControlsValuesAndZeroForWordsWithoutAControl
     EXPECT_EQ(recordOf(*sensorFile(kSensor)), expected);
     EXPECT_EQ(sensorFile(kSensor)->size(), SensorRecord::kByteCount);
     EXPECT_EQ(record, expected);
-    EXPECT_TRUE(boxes_.shown().empty());
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 struct NotANumberCase {
@@ -73,8 +73,8 @@ TEST_F(EditorSaveTest, TextThatIsNoNumberStopsSaveAndTemplateSave) {
     plug(boardToken({{kBoard, {{kSensor, bytesOf(stored)}}}}));
     for (const NotANumberCase& test : cases) {
         SCOPED_TRACE(test.control);
-        boxes_.clear();
-        token().token().clearJournal();
+        boxes.clear();
+        token().clearJournal();
         SensorRecord record = stored;
         runEditor(editor_, importerExporter_, record, kSensor, [&](QWidget& editor) {
             setEditText(editor, test.control, test.text);
@@ -83,18 +83,18 @@ TEST_F(EditorSaveTest, TextThatIsNoNumberStopsSaveAndTemplateSave) {
             // Another page is showing when the button is pressed.
             pages.setCurrentIndex(pages.widget(0)->isAncestorOf(&box) ? 1 : 0);
             click(editor, test.button);
-            ASSERT_EQ(boxes_.shown().size(), 1u);
-            EXPECT_EQ(boxes_.shown()[0].title, "Ошибка");
-            EXPECT_TRUE(boxes_.shown()[0].text.contains("'" + test.text + "'"))
-                << boxes_.shown()[0].text.toStdString();
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].title, "Ошибка");
+            EXPECT_TRUE(boxes.shown()[0].text.contains("'" + test.text + "'"))
+                << boxes.shown()[0].text.toStdString();
             EXPECT_TRUE(pages.currentWidget()->isAncestorOf(&box));
             EXPECT_TRUE(box.hasFocus());
             EXPECT_EQ(box.selectedText(), test.text);
             EXPECT_TRUE(editor.isVisible());
             click(editor, "ButtonCancel");
         });
-        EXPECT_TRUE(token().token().journal().empty());
-        EXPECT_TRUE(files_.asked().empty());
+        EXPECT_TRUE(token().journal().empty());
+        EXPECT_TRUE(files.asked().empty());
         EXPECT_EQ(record, stored);
     }
 }
@@ -106,17 +106,17 @@ TEST_F(EditorSaveTest, AFailedSaveKeepsTheValuesForATemplateSave) {
     const SensorRecord opened = record;
     plug(boardToken({{kBoard, {{kSensor, bytesOf(record)}}}}));
     const QString file = tempFile("kept.ini");
-    files_.answerNext(file);
+    files.answerNext(file);
     // The token refuses the sensor file's contents.
-    token().token().rewriteAnswers([](const emulator::Bytes& command,
-                                      const emulator::Bytes&) -> std::optional<emulator::Bytes> {
+    token().rewriteAnswers([](const emulator::Bytes& command,
+                              const emulator::Bytes&) -> std::optional<emulator::Bytes> {
         if (command.size() > 1 && command[1] == 0xD6) return emulator::Bytes{0x6A, 0x84};
         return std::nullopt;
     });
     runEditor(editor_, importerExporter_, record, kSensor, [&](QWidget& editor) {
         setEditText(editor, "EditHk", "32");
         click(editor, "ButtonOk");
-        EXPECT_EQ(shownBoxes(boxes_),
+        EXPECT_EQ(shownBoxes(boxes),
                   std::vector<QString>{"Ошибка|Ошибка при записи параметров в токен.\n"
                                        "Можете временно сохранить параметры в файл"});
         EXPECT_TRUE(editor.isVisible());
@@ -130,7 +130,7 @@ TEST_F(EditorSaveTest, AFailedSaveKeepsTheValuesForATemplateSave) {
     SensorRecord expected = opened;
     expected.setIntWord(12, 32);
     EXPECT_EQ(saved, expected);
-    EXPECT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
 // Save writes to the token the sensors window showed, or to none: with that token pulled out,
@@ -146,26 +146,26 @@ TEST_F(EditorSaveTest, SaveWaitsForTheTokenTheSensorsWindowShowed) {
     const SensorRecord stored = patternRecord(7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        boxes_.clear();
+        boxes.clear();
         plug(boardToken({{kBoard, {{kSensor, bytesOf(stored)}}}}));
         SensorRecord record = stored;
         std::optional<emulator::TokenState> otherAfter;
         std::optional<emulator::TokenState> shownToken;
         runEditor(editor_, importerExporter_, record, kSensor, [&](QWidget& editor) {
             setEditText(editor, "EditHk", "32");
-            shownToken = token().token().state();
-            unplug();
+            shownToken = token().state();
+            pull();
             if (c.otherToken)
                 plug(boardToken({{kBoard, {{kSensor, bytesOf(stored)}}}}, *c.otherToken));
             const std::optional<emulator::TokenState> otherBefore =
-                c.otherToken ? std::optional(token().token().state()) : std::nullopt;
+                c.otherToken ? std::optional(token().state()) : std::nullopt;
             click(editor, "ButtonOk");
-            EXPECT_EQ(shownBoxes(boxes_),
+            EXPECT_EQ(shownBoxes(boxes),
                       std::vector<QString>{"Ошибка|" + WindowTexts::kTokenSwappedBeforeSave});
             EXPECT_TRUE(editor.isVisible());
             EXPECT_EQ(editText(editor, "EditHk"), "32");
             if (c.otherToken) {
-                EXPECT_TRUE(token().token().state() == *otherBefore);
+                EXPECT_TRUE(token().state() == *otherBefore);
             }
             plug(*shownToken);  // the right token back
             click(editor, "ButtonOk");
@@ -173,7 +173,7 @@ TEST_F(EditorSaveTest, SaveWaitsForTheTokenTheSensorsWindowShowed) {
         ASSERT_TRUE(sensorFile(kSensor).has_value());
         EXPECT_EQ(recordOf(*sensorFile(kSensor)).intWord(kHkWord), 32);
         EXPECT_EQ(record.intWord(kHkWord), 32);
-        EXPECT_EQ(boxes_.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown().size(), 1u);
     }
 }
 
@@ -181,14 +181,14 @@ TEST_F(EditorSaveTest, CancelAfterChangesLeavesTokenAndRecordAsTheyWere) {
     SensorRecord record = recordWithHiddenWords();
     const SensorRecord opened = record;
     plug(boardToken({{kBoard, {{kSensor, bytesOf(record)}}}}));
-    token().token().clearJournal();
+    token().clearJournal();
     runEditor(editor_, importerExporter_, record, kSensor, [&](QWidget& editor) {
         setEditText(editor, "EditHk", "32");
         child<QCheckBox>(editor, "CheckBoxScan").setChecked(false);
         pressKey(child<QLineEdit>(editor, "EditHk"), Qt::Key_Escape);  // Отмена
     });
     EXPECT_EQ(record, opened);
-    EXPECT_TRUE(token().token().journal().empty());
+    EXPECT_TRUE(token().journal().empty());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "sensors/Unit7.h"
 #include "sensors/records/sensor_ids.h"
 #include "sensors/records/sensor_record.h"
-#include "tests/sensor_windows/window_fixture.h"
+#include "tests/sensor_windows/sensor_fixture.h"
 #include "tests/support/modal_script.h"
 
 namespace windowtest {

@@ -18,13 +18,8 @@
 namespace windowtest {
 namespace {
 
-class EditorViewTest : public ::testing::Test {
+class EditorViewTest : public WindowTest {
   protected:
-    QString path(const QString& name) const { return directory_.filePath(name); }
-
-    QTemporaryDir directory_;
-    Gui::MessageBoxRecorder boxes_;
-    Gui::FileDialogRecorder files_;
     TImporterExporter importerExporter_;
     TForm7 editor_;
 };
@@ -222,8 +217,8 @@ TEST_F(EditorViewTest, EveryPageFitsASmallScreenWithNoLabelCut) {
 TEST_F(EditorViewTest, ALongValueIsShownWholeAndTypingStaysLimited) {
     SensorRecord record;
     record.setIntWord(4, 1234567);
-    const QString file = path("long.ini");
-    files_.answerNext(file);
+    const QString file = tempFile("long.ini");
+    files.answerNext(file);
     runEditor(editor_, importerExporter_, record, 0x2000, [&](QWidget& editor) {
         EXPECT_EQ(editText(editor, "EditLengthSensor"), "1234567");
         click(editor, "ButtonSave");
@@ -252,7 +247,7 @@ TEST_F(EditorViewTest, ALoadedTemplateReplacesTheValuesAndAFailedOneRestoresThem
     SensorRecord fromFile;
     fromFile.setIntWord(12, 42);
     fromFile.setIntWord(3, 5);  // never loaded
-    const QString file = path("template.ini");
+    const QString file = tempFile("template.ini");
     ASSERT_TRUE(SaveRecordToIniFile(file.toStdString(), fromFile));
     const TemplateLoadCase cases[] = {
         {"loaded", true, {}, "42", "0"},
@@ -260,11 +255,11 @@ TEST_F(EditorViewTest, ALoadedTemplateReplacesTheValuesAndAFailedOneRestoresThem
     };
     for (const TemplateLoadCase& test : cases) {
         SCOPED_TRACE(test.name);
-        boxes_.clear();
+        boxes.clear();
         if (test.fileChosen) {
-            files_.answerNext(file);
+            files.answerNext(file);
         } else {
-            files_.cancelNext();
+            files.cancelNext();
         }
         SensorRecord record;
         record.setIntWord(12, 31);
@@ -277,19 +272,19 @@ TEST_F(EditorViewTest, ALoadedTemplateReplacesTheValuesAndAFailedOneRestoresThem
             EXPECT_EQ(editText(editor, "EditTankName"), test.tankName);
             click(editor, "ButtonCancel");
         });
-        EXPECT_EQ(shownBoxes(boxes_), test.boxes);
+        EXPECT_EQ(shownBoxes(boxes), test.boxes);
         EXPECT_EQ(record, opened);
     }
 }
 
 TEST_F(EditorViewTest, ACancelledTemplateSaveShowsItsMessage) {
-    files_.cancelNext();
+    files.cancelNext();
     SensorRecord record;
     runEditor(editor_, importerExporter_, record, 0x2000, [&](QWidget& editor) {
         click(editor, "ButtonSave");
         click(editor, "ButtonCancel");
     });
-    EXPECT_EQ(shownBoxes(boxes_), std::vector<QString>{"Ошибка|Ошибка при выгрузке ini-файла."});
+    EXPECT_EQ(shownBoxes(boxes), std::vector<QString>{"Ошибка|Ошибка при выгрузке ini-файла."});
 }
 
 }  // namespace

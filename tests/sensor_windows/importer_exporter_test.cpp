@@ -1,24 +1,17 @@
 // The parameter file dialogs: what they ask, the name they keep, and what reaches the file.
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "sensors/Importexport.h"
 #include "sensors/records/ini_record.h"
-#include "ui/framework/file_dialog.h"
+#include "tests/support/window_fixture.h"
 
 namespace windowtest {
 namespace {
 
-class ImporterExporterTest : public ::testing::Test {
+class ImporterExporterTest : public WindowTest {
   protected:
-    QString path(const QString& name) const { return directory_.filePath(name); }
-
-    QTemporaryDir directory_;
-    Gui::FileDialogRecorder files_;
     TImporterExporter importerExporter_;
 };
 
@@ -31,21 +24,21 @@ SensorRecord sampleRecord() {
 }
 
 TEST_F(ImporterExporterTest, DialogsAskWithTheirSettingsAndOfferTheNameLastChosen) {
-    files_.answerNext(path("first"));
-    files_.answerNext(path("second.ini"));
-    files_.answerNext(path("first.ini"));
+    files.answerNext(tempFile("first"));
+    files.answerNext(tempFile("second.ini"));
+    files.answerNext(tempFile("first.ini"));
     ASSERT_TRUE(importerExporter_.SaveRecordToIni(sampleRecord()));
     ASSERT_TRUE(importerExporter_.SaveRecordToIni(sampleRecord()));
     SensorRecord loaded;
     ASSERT_TRUE(importerExporter_.LoadRecordFromIni(loaded));
 
-    const auto& asked = files_.asked();
+    const auto& asked = files.asked();
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[0].kind, Gui::FileDialog::Kind::Save);
     EXPECT_EQ(asked[0].defaultExtension, "ini");
     EXPECT_EQ(asked[0].initialDirectory, "");
     EXPECT_EQ(asked[0].fileName, "");
-    EXPECT_EQ(asked[1].fileName, path("first.ini"));  // the extension was added
+    EXPECT_EQ(asked[1].fileName, tempFile("first.ini"));  // the extension was added
     EXPECT_EQ(asked[2].kind, Gui::FileDialog::Kind::Open);
     EXPECT_EQ(asked[2].defaultExtension, "ini");
     EXPECT_EQ(asked[2].initialDirectory, ".");
@@ -53,26 +46,26 @@ TEST_F(ImporterExporterTest, DialogsAskWithTheirSettingsAndOfferTheNameLastChose
 }
 
 TEST_F(ImporterExporterTest, ARecordSavedLoadsBackAndTheOpenDialogKeepsItsOwnName) {
-    files_.answerNext(path("saved.ini"));
-    files_.answerNext(path("saved.ini"));
-    files_.answerNext(path("saved.ini"));
+    files.answerNext(tempFile("saved.ini"));
+    files.answerNext(tempFile("saved.ini"));
+    files.answerNext(tempFile("saved.ini"));
     ASSERT_TRUE(importerExporter_.SaveRecordToIni(sampleRecord()));
     SensorRecord loaded;
     ASSERT_TRUE(importerExporter_.LoadRecordFromIni(loaded));
     ASSERT_TRUE(importerExporter_.LoadRecordFromIni(loaded));
     EXPECT_EQ(loaded, sampleRecord());
-    EXPECT_EQ(files_.asked()[1].fileName, "");
-    EXPECT_EQ(files_.asked()[2].fileName, path("saved.ini"));
+    EXPECT_EQ(files.asked()[1].fileName, "");
+    EXPECT_EQ(files.asked()[2].fileName, tempFile("saved.ini"));
 }
 
 TEST_F(ImporterExporterTest, FailedLoadsLeaveTheDestinationUntouched) {
-    QFile noSection(path("other.ini"));
+    QFile noSection(tempFile("other.ini"));
     ASSERT_TRUE(noSection.open(QIODevice::WriteOnly));
     noSection.write("[Other]\n4=120\n");
     noSection.close();
-    files_.cancelNext();
-    files_.answerNext(path("missing.ini"));
-    files_.answerNext(path("other.ini"));
+    files.cancelNext();
+    files.answerNext(tempFile("missing.ini"));
+    files.answerNext(tempFile("other.ini"));
     const SensorRecord before = sampleRecord();
     for (const char* situation : {"cancelled", "missing file", "no section"}) {
         SCOPED_TRACE(situation);
@@ -83,9 +76,9 @@ TEST_F(ImporterExporterTest, FailedLoadsLeaveTheDestinationUntouched) {
 }
 
 TEST_F(ImporterExporterTest, ACancelledSaveWritesNothing) {
-    files_.cancelNext();
+    files.cancelNext();
     EXPECT_FALSE(importerExporter_.SaveRecordToIni(sampleRecord()));
-    EXPECT_TRUE(QDir(directory_.path()).isEmpty());
+    EXPECT_TRUE(QDir(tempFolder()).isEmpty());
 }
 
 }  // namespace

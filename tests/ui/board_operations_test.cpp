@@ -1,10 +1,11 @@
 // The main window's board operations: open, add and delete a board, rename and format a token.
 
 #include <QApplication>
+#include <QLineEdit>
 #include <stdexcept>
 
 #include "tests/support/modal_script.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/ui/main_window_fixture.h"
 #include "ui/logic/window_texts.h"
 
 namespace uitest {
@@ -27,7 +28,7 @@ bool selected(const emulator::VirtualToken& token, std::uint16_t id) {
     return false;
 }
 
-TEST_F(WindowTest, DeleteBoard) {
+TEST_F(MainWindowTest, DeleteBoard) {
     struct Case {
         const char* what;
         std::map<std::uint16_t, std::vector<std::uint16_t>> boards;
@@ -68,7 +69,7 @@ TEST_F(WindowTest, DeleteBoard) {
 }
 
 // A deletion the token refuses is a token failure, not a silent success.
-TEST_F(WindowTest, RefusedDeletionShowsTheTokenError) {
+TEST_F(MainWindowTest, RefusedDeletionShowsTheTokenError) {
     TokenState state = readyToken(0x21, "Т", {{7, {}}});
     emulator::findNode(*state.root, {7})
         ->rules.set(emulator::rule::kDelete, emulator::kConditionNever, 0);
@@ -81,7 +82,7 @@ TEST_F(WindowTest, RefusedDeletionShowsTheTokenError) {
     EXPECT_EQ(boardEntries(), QStringList{"7"});
 }
 
-TEST_F(WindowTest, OpenSecondBoardThenTheFirstIsSelected) {
+TEST_F(MainWindowTest, OpenSecondBoardThenTheFirstIsSelected) {
     emulator::VirtualToken& token = plug(readyToken(0x31, "Т", {{3, {}}, {0x0102, {}}}));
     openMainWindow();
     boardsList()->setCurrentRow(1);
@@ -101,7 +102,7 @@ TEST_F(WindowTest, OpenSecondBoardThenTheFirstIsSelected) {
     EXPECT_TRUE(button("edit")->isEnabled());
 }
 
-TEST_F(WindowTest, AddBoardOpensTheSensorsWindowThenReloads) {
+TEST_F(MainWindowTest, AddBoardOpensTheSensorsWindowThenReloads) {
     plug(readyToken(0x31, "Т", {{3, {}}}));
     openMainWindow();
     windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
@@ -120,7 +121,7 @@ class FailingSensorsWindow : public TForm1 {
     }
 };
 
-TEST_F(WindowTest, FailureEscapingTheSensorsWindowLeavesControlsEnabled) {
+TEST_F(MainWindowTest, FailureEscapingTheSensorsWindowLeavesControlsEnabled) {
     plug(readyToken(0x31, "Т", {{3, {}}}));
     FailingSensorsWindow window;
     window.show();
@@ -137,9 +138,9 @@ TEST_F(WindowTest, FailureEscapingTheSensorsWindowLeavesControlsEnabled) {
     }
 }
 
-TEST_F(WindowTest, RenameTheSecondOfTwoTokens) {
+TEST_F(MainWindowTest, RenameTheSecondOfTwoTokens) {
     plug(readyToken(0x41, "Первый", {}));
-    emulator::VirtualToken& second = plug(readyToken(0x42, "Второй", {{9, {}}}));
+    emulator::VirtualToken& second = plug(readyToken(0x42, "Второй", {{9, {}}}), 1);
     openMainWindow();
     chooseSlot(1);
     windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
@@ -161,7 +162,7 @@ TEST_F(WindowTest, RenameTheSecondOfTwoTokens) {
     EXPECT_EQ(boardEntries(), QStringList{"9"});
 }
 
-TEST_F(WindowTest, RenameWithNoToken) {
+TEST_F(MainWindowTest, RenameWithNoToken) {
     openMainWindow();
     windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
     button("changeButton")->click();
@@ -173,9 +174,9 @@ TEST_F(WindowTest, RenameWithNoToken) {
 
 // The slot remembered for the rename is gone after the refresh: nothing is selected, and the
 // token error box says that the token's boards cannot be read.
-TEST_F(WindowTest, RenameWhenTheTokenIsGoneAfterwards) {
+TEST_F(MainWindowTest, RenameWhenTheTokenIsGoneAfterwards) {
     plug(readyToken(0x41, "Первый", {{2, {}}}));
-    plug(readyToken(0x42, "Второй", {{9, {}}}));
+    plug(readyToken(0x42, "Второй", {{9, {}}}), 1);
     openMainWindow();
     chooseSlot(1);
     windowtest::ModalScript driver(windowtest::ModalScript::Unplanned::Close);
@@ -207,7 +208,7 @@ struct FormatCase {
     bool userPinForeign = false;  // the program's user password is refused as well
 };
 
-TEST_F(WindowTest, Format) {
+TEST_F(MainWindowTest, Format) {
     const QString pin = "Тайна-1";
     const auto closeByFrame = [](QWidget* dialog) { dialog->close(); };
     const auto typePin = [pin](QWidget* dialog) {
@@ -251,7 +252,7 @@ TEST_F(WindowTest, Format) {
         TokenState state = readyToken(0x52, "Второй", {{4, {}}});
         if (c.refusesStoredCredentials) state.pins[emulator::kAdminPin].value = cp1251(pin);
         if (c.userPinForeign) state.pins[emulator::kUserPin].value = cp1251("Чужой-2");
-        emulator::VirtualToken& token = plug(std::move(state));
+        emulator::VirtualToken& token = plug(std::move(state), 1);
         if (c.logoutFails) failLogoutAfterFormat(token);
         openMainWindow();
         chooseSlot(1);
@@ -301,7 +302,7 @@ struct Situation {
     QStringList entriesAfter;
 };
 
-TEST_F(WindowTest, WriteActionsCheckTheTokenShown) {
+TEST_F(MainWindowTest, WriteActionsCheckTheTokenShown) {
     const auto press = [this](const char* name) {
         return [this, name](windowtest::ModalScript&) { button(name)->click(); };
     };
@@ -335,7 +336,7 @@ TEST_F(WindowTest, WriteActionsCheckTheTokenShown) {
         {"another token in the same reader",
          0,
          [this] {
-             swapIn(0, readyToken(0xC3, "Третий", {{3, {}}}));
+             plug(readyToken(0xC3, "Третий", {{3, {}}}), 0);
          },
          {"0x000000C3 Третий", "0x000000B2 Второй"}},
     };
@@ -343,7 +344,7 @@ TEST_F(WindowTest, WriteActionsCheckTheTokenShown) {
         for (const SwapCase& action : actions) {
             SCOPED_TRACE(std::string(situation.what) + ", " + action.action);
             emulator::VirtualToken& first = plug(readyToken(0xA1, "Первый", {{3, {}}}));
-            emulator::VirtualToken& second = plug(readyToken(0xB2, "Второй", {{3, {}}}));
+            emulator::VirtualToken& second = plug(readyToken(0xB2, "Второй", {{3, {}}}), 1);
             openMainWindow();
             chooseSlot(situation.selected);
             situation.change();
@@ -374,7 +375,7 @@ TEST_F(WindowTest, WriteActionsCheckTheTokenShown) {
 // A token whose ID cannot be read is listed as "неопознанный токен - форматировать": it is
 // formatted while the token at its slot still cannot be read, and refused like any other
 // change of token once a token that reads is there instead.
-TEST_F(WindowTest, FormatReachesATokenTheListCouldNotRead) {
+TEST_F(MainWindowTest, FormatReachesATokenTheListCouldNotRead) {
     struct Case {
         const char* what;
         bool readableTokenSwappedIn;
@@ -383,7 +384,7 @@ TEST_F(WindowTest, FormatReachesATokenTheListCouldNotRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         plug(readyToken(0x51, "Первый", {}));
-        emulator::VirtualToken& unreadable = plug(readyToken(0x52, "Второй", {{4, {}}}));
+        emulator::VirtualToken& unreadable = plug(readyToken(0x52, "Второй", {{4, {}}}), 1);
         unreadable.rewriteAnswers([](const emulator::Bytes& command, const emulator::Bytes&) {
             const emulator::Bytes readId{0x00, 0xCA, 0x01, 0x81};
             const bool isIdRead = command.size() >= readId.size() &&
@@ -394,9 +395,8 @@ TEST_F(WindowTest, FormatReachesATokenTheListCouldNotRead) {
         openMainWindow();
         ASSERT_EQ(slotsList()->itemText(1), "неопознанный токен - форматировать");
         chooseSlot(1);
-        emulator::VirtualToken& atSlot = c.readableTokenSwappedIn
-                                             ? swapIn(1, readyToken(0xC3, "Третий", {{3, {}}}))
-                                             : unreadable;
+        emulator::VirtualToken& atSlot =
+            c.readableTokenSwappedIn ? plug(readyToken(0xC3, "Третий", {{3, {}}}), 1) : unreadable;
         const TokenState before = atSlot.state();
         boxes.clear();
         boxes.answerNext(Gui::kIdOk);
@@ -419,7 +419,7 @@ TEST_F(WindowTest, FormatReachesATokenTheListCouldNotRead) {
     }
 }
 
-TEST_F(WindowTest, FormatWithNoToken) {
+TEST_F(MainWindowTest, FormatWithNoToken) {
     openMainWindow();
     button("formatButton")->click();
     ASSERT_EQ(boxes.shown().size(), 2u);

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "tests/support/modal_script.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/ui/main_window_fixture.h"
 
 namespace uitest {
 namespace {
@@ -82,7 +82,7 @@ struct BusyCase {
     std::function<void(windowtest::ModalScript&, BusyPaintProbe&)> windows;
 };
 
-TEST_F(WindowTest, PaintedBusyBeforeTheFirstTokenCommand) {
+TEST_F(MainWindowTest, PaintedBusyBeforeTheFirstTokenCommand) {
     const BusyCase cases[] = {
         {"main window: refresh", "refresh", 0, false, {}},
         {"main window: delete board", "del", 0, false, {}},

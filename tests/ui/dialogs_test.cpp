@@ -2,10 +2,11 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include "store/session.h"
 #include "tests/support/modal_script.h"
-#include "tests/ui/window_fixture.h"
+#include "tests/ui/main_window_fixture.h"
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 using emulator::Bytes;
 using emulator::TokenState;
+using windowtest::WindowTest;
 
 // A ready token whose administrator PIN is neither the program's nor the factory's.
 TokenState tokenWithOwnAdminPin(std::uint32_t id, const QString& pin) {

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <functional>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/ui/main_window_fixture.h"
 #include "ui/logic/window_texts.h"
 
 namespace uitest {
@@ -12,7 +12,7 @@ namespace {
 using emulator::Node;
 using emulator::TokenState;
 
-TEST_F(WindowTest, NoTokenLeavesTheListsEmptyAndOnlyTheBoardButtonsDisabled) {
+TEST_F(MainWindowTest, NoTokenLeavesTheListsEmptyAndOnlyTheBoardButtonsDisabled) {
     openMainWindow();
     EXPECT_EQ(slotsList()->count(), 0);
     EXPECT_EQ(slotsList()->currentIndex(), -1);
@@ -27,7 +27,7 @@ TEST_F(WindowTest, NoTokenLeavesTheListsEmptyAndOnlyTheBoardButtonsDisabled) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
-TEST_F(WindowTest, CaptionsVisibilityAndFocusOrder) {
+TEST_F(MainWindowTest, CaptionsVisibilityAndFocusOrder) {
     TForm1& window = openMainWindow();
     EXPECT_EQ(window.windowTitle(), "Токены");
     const std::pair<const char*, const char*> captions[] = {
@@ -59,7 +59,7 @@ struct ListingCase {
     bool moistureTables;
 };
 
-TEST_F(WindowTest, TopLevelClassification) {
+TEST_F(MainWindowTest, TopLevelClassification) {
     const auto onlyRootChildren = [](std::vector<std::uint16_t> ids) {
         return [ids](TokenState& state) {
             state.root->children.clear();
@@ -92,7 +92,7 @@ TEST_F(WindowTest, TopLevelClassification) {
     }
 }
 
-TEST_F(WindowTest, NoFreeMemory) {
+TEST_F(MainWindowTest, NoFreeMemory) {
     TokenState state = readyToken(0x11, "Полный", {{5, {}}});
     state.capacity = state.usedMemory();
     plug(std::move(state));
@@ -100,9 +100,9 @@ TEST_F(WindowTest, NoFreeMemory) {
     EXPECT_EQ(slotInfo()->text(), "На токене свободно 0 байт");
 }
 
-TEST_F(WindowTest, TwoTokensSecondChosenThenRefresh) {
+TEST_F(MainWindowTest, TwoTokensSecondChosenThenRefresh) {
     plug(readyToken(0xA1, "Первый", {{1, {}}}));
-    plug(readyToken(0xA2, "Второй", {{2, {}}, {3, {}}}));
+    plug(readyToken(0xA2, "Второй", {{2, {}}, {3, {}}}), 1);
     openMainWindow();
     ASSERT_EQ(slotsList()->count(), 2);
     EXPECT_EQ(slotsList()->itemText(0), "0x000000A1 Первый");
@@ -121,11 +121,11 @@ TEST_F(WindowTest, TwoTokensSecondChosenThenRefresh) {
 
 // The free-memory read fails after a good listing: the token error box, the store's own text
 // nowhere, an empty board list, the previous token's free-memory line kept.
-TEST_F(WindowTest, FreeMemoryReadFailsAfterTheListing) {
+TEST_F(MainWindowTest, FreeMemoryReadFailsAfterTheListing) {
     plug(readyToken(0xA1, "Первый", {{1, {}}}));
     TokenState second = readyToken(0xA2, "Второй", {{2, {}}});
     emulator::addMoistureMeterTable(second);
-    emulator::VirtualToken& failing = plug(std::move(second));
+    emulator::VirtualToken& failing = plug(std::move(second), 1);
     failing.rewriteAnswers([](const emulator::Bytes& command, const emulator::Bytes& answer) {
         const emulator::Bytes freeMemory{0x00, 0xCA, 0x01, 0x8A};
         if (std::equal(freeMemory.begin(), freeMemory.end(), command.begin(),

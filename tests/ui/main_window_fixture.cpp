@@ -1,10 +1,8 @@
-#include "tests/ui/window_fixture.h"
+#include "tests/ui/main_window_fixture.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <algorithm>
 
-#include "store/session.h"
 #include "store/text_codec.h"
 
 namespace uitest {
@@ -58,37 +56,18 @@ void failLogoutAfterFormat(emulator::VirtualToken& token) {
         });
 }
 
-void WindowTest::SetUp() {
-    SetDiagnosticStreams(nullptr, nullptr);
-}
-
-void WindowTest::TearDown() {
+void MainWindowTest::TearDown() {
     window_.reset();
-    while (!tokens_.empty()) tokens_.pop_back();
-    swappedOut_.clear();
+    windowtest::WindowTest::TearDown();
 }
 
-emulator::VirtualToken& WindowTest::plug(emulator::TokenState state) {
-    const int reader = static_cast<int>(tokens_.size());
-    tokens_.push_back(std::make_unique<rig::PluggedToken>(reader, std::move(state)));
-    return tokens_.back()->token();
-}
-
-emulator::VirtualToken& WindowTest::swapIn(int reader, emulator::TokenState state) {
-    std::unique_ptr<rig::PluggedToken>& place = tokens_.at(static_cast<std::size_t>(reader));
-    place->pull();
-    swappedOut_.push_back(std::move(place));
-    place = std::make_unique<rig::PluggedToken>(reader, std::move(state));
-    return place->token();
-}
-
-TForm1& WindowTest::openMainWindow() {
+TForm1& MainWindowTest::openMainWindow() {
     window_ = std::make_unique<TForm1>();
     window_->show();
     return *window_;
 }
 
-QStringList WindowTest::boardEntries() {
+QStringList MainWindowTest::boardEntries() {
     QStringList entries;
     for (int row = 0; row < boardsList()->count(); ++row) {
         entries.append(boardsList()->item(row)->text());
@@ -96,7 +75,7 @@ QStringList WindowTest::boardEntries() {
     return entries;
 }
 
-void WindowTest::chooseSlot(int slot) {
+void MainWindowTest::chooseSlot(int slot) {
     slotsList()->setCurrentIndex(slot);
     emit slotsList()->activated(slot);
 }

@@ -1,25 +1,21 @@
 #pragma once
 
-// Window tests against virtual tokens: plugs tokens into the sandbox readers (reader i holds
-// token number i), opens the real main window and finds its controls by name. Message boxes
-// are recorded and answered OK unless a test says otherwise; the store's lines are discarded.
-
-#include <gtest/gtest.h>
+// Tests of the main window and its dialogs: tokens as the program stores them, and the real
+// main window opened with its controls found by name.
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "emulator/token_state.h"
-#include "tests/support/token_rig.h"
+#include "tests/support/window_fixture.h"
 #include "ui/Unit1.h"
-#include "ui/framework/message_box.h"
 
 namespace uitest {
 
@@ -40,19 +36,11 @@ void typeText(QWidget* widget, const QString& text);
 // The token refuses the logout that follows the end of a format (the format itself is done).
 void failLogoutAfterFormat(emulator::VirtualToken& token);
 
-class WindowTest : public ::testing::Test {
+class MainWindowTest : public windowtest::WindowTest {
   protected:
-    void SetUp() override;
+    // Closes the main window, then pulls every token out.
     void TearDown() override;
 
-    // Plugs the token into the next free reader.
-    emulator::VirtualToken& plug(emulator::TokenState state);
-    // Pulls the token out of its reader; it keeps its state for the checks.
-    void pull(int reader) { tokens_.at(reader)->pull(); }
-    // Puts another token into the reader in place of the one there, which is pulled out first
-    // and stays reachable through the reference the test holds.
-    emulator::VirtualToken& swapIn(int reader, emulator::TokenState state);
-    emulator::VirtualToken& token(int number) { return tokens_.at(number)->token(); }
     TForm1& openMainWindow();
 
     template <typename Control>
@@ -70,11 +58,7 @@ class WindowTest : public ::testing::Test {
     // The user picks token `slot` in the slot list.
     void chooseSlot(int slot);
 
-    Gui::MessageBoxRecorder boxes;
-
   private:
-    std::vector<std::unique_ptr<rig::PluggedToken>> tokens_;
-    std::vector<std::unique_ptr<rig::PluggedToken>> swappedOut_;
     std::unique_ptr<TForm1> window_;
 };
 

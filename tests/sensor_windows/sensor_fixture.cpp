@@ -1,4 +1,4 @@
-#include "tests/sensor_windows/window_fixture.h"
+#include "tests/sensor_windows/sensor_fixture.h"
 
 #include <algorithm>
 
@@ -49,27 +49,6 @@ emulator::TokenState boardToken(const Boards& boards, std::uint32_t id) {
 
 std::vector<emulator::Bytes> fileChanges(const std::vector<emulator::JournalEntry>& journal) {
     return commandsWith(journal, {kCreateFile, kDeleteFile, kUpdateBinary});
-}
-
-std::vector<QString> shownBoxes(const Gui::MessageBoxRecorder& boxes) {
-    std::vector<QString> shown;
-    for (const auto& box : boxes.shown()) shown.push_back(box.title + '|' + box.text);
-    return shown;
-}
-
-rig::PluggedToken& WindowTest::plug(emulator::TokenState state, int reader) {
-    tokens_.erase(reader);
-    auto plugged = std::make_unique<rig::PluggedToken>(reader, std::move(state));
-    return *(tokens_[reader] = std::move(plugged));
-}
-
-std::optional<emulator::Bytes> WindowTest::sensorFile(std::uint16_t sensor, std::uint16_t board,
-                                                      int reader) {
-    return token(reader).token().fileContents({board, sensor});
-}
-
-QString WindowTest::tempFile(const QString& name) const {
-    return directory_.filePath(name);
 }
 
 }  // namespace windowtest
