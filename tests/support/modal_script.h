@@ -1,7 +1,7 @@
 #pragma once
 
 // Drives modal windows from the event loop they run in, for window tests and the screenshot
-// programs. Each step waits until its window is the active modal window (by object name; for
+// program. Each step waits until its window is the active modal window (by object name; for
 // onNext, the next window that opens), then acts on it. Actions run from a single-shot timer of
 // their own, so an action may open a further modal window. What happens to a modal window no step
 // expects is chosen at construction:
