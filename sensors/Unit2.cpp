@@ -70,6 +70,14 @@ bool TForm2::showBoard(std::uint16_t slot, std::uint16_t board, bool isNew,
         ui_->board->setReadOnly(false);
         ui_->Button1->show();
         ui_->board->setFocus();
+        // The lines name the token the new board goes to, never the one the window showed
+        // last; when it cannot be read they stay empty, and the creation reports the token.
+        try {
+            readTokenLines();
+        } catch (...) {
+            ui_->slotInfo->clear();
+            ui_->freeSpace->clear();
+        }
     } else {
         ui_->board->setReadOnly(true);
         ui_->Button1->hide();
@@ -96,12 +104,16 @@ void TForm2::setSensorButtonsEnabled(bool enabled) {
     }
 }
 
+void TForm2::readTokenLines() {
+    tokenId_ = ReadTokenId(slot_);
+    ui_->slotInfo->setText(
+        WindowTexts::selectedTokenLine(tokenId_, QString::fromStdString(ReadTokenName(slot_))));
+    ui_->freeSpace->setText(WindowTexts::freeSpaceLine(ReadTokenFreeSpace(slot_)));
+}
+
 void TForm2::refreshSensors() {
     try {
-        tokenId_ = ReadTokenId(slot_);
-        ui_->slotInfo->setText(
-            WindowTexts::selectedTokenLine(tokenId_, QString::fromStdString(ReadTokenName(slot_))));
-        ui_->freeSpace->setText(WindowTexts::freeSpaceLine(ReadTokenFreeSpace(slot_)));
+        readTokenLines();
         std::vector<FileId> listing = ListDirectory(FilePath{boardNumber_}, slot_);
         std::sort(listing.begin(), listing.end());
         sensorIds_.fill(0);

@@ -42,6 +42,9 @@ class TForm2 : public Gui::ModalDialog, public Gui::BracketedWindow {
 
   private:
     void refreshSensors();
+    // The token line and the free-space line of the token at the slot; rtError when it
+    // cannot be read.
+    void readTokenLines();
     bool tokenUnchanged();
     // The ID of the selected line; 0 when no line is selected.
     SensorId selectedId() const;

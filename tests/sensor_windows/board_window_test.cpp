@@ -195,6 +195,7 @@ TEST_F(BoardWindowTest, SensorButtonsWaitForAnAcceptedBoardNumber) {
             token().clearJournal();
             ModalScript script;
             script.on("TForm2", [&](QWidget& window) {
+                token().clearJournal();  // the token lines read on opening
                 child<QLineEdit>(window, "board").setText("777");
                 click(window, button);
                 EXPECT_EQ(enabledSensorButtons(window), 0);
@@ -208,6 +209,41 @@ TEST_F(BoardWindowTest, SensorButtonsWaitForAnAcceptedBoardNumber) {
         }
     }
     EXPECT_TRUE(token().state().root == before);
+}
+
+// The window is reused for every board and token: in new-board mode its lines name the token
+// the new board goes to, not the one it showed last, and nothing at all when there is none.
+TEST_F(BoardWindowTest, NewBoardModeNamesTheTokenTheBoardGoesTo) {
+    constexpr std::uint32_t kOtherId = 0x11223344;
+    for (const bool otherTokenPlugged : {true, false}) {
+        SCOPED_TRACE(otherTokenPlugged ? "another token in the reader" : "no token left");
+        plug(boardToken({{kBoard, {{0x1001, {}}}}}));
+        TForm2 form;
+        onBoard(form, kBoard, [](QWidget&) {});
+        pull(0);
+        std::uint32_t freeMemory = 0;
+        if (otherTokenPlugged) {
+            emulator::TokenState other = boardToken({}, kOtherId);
+            freeMemory = other.freeMemory();
+            plug(std::move(other));
+        }
+        ModalScript script;
+        script.on("TForm2", [&](QWidget& window) {
+            const QString tokenLine = child<QLabel>(window, "slotInfo").text();
+            const QString freeSpaceLine = child<QLabel>(window, "freeSpace").text();
+            if (otherTokenPlugged) {
+                EXPECT_EQ(tokenLine, "Выбран токен: 0x11223344 Bench");
+                EXPECT_EQ(freeSpaceLine, QString("На токене свободно %1 байт").arg(freeMemory));
+            } else {
+                EXPECT_EQ(tokenLine, "");
+                EXPECT_EQ(freeSpaceLine, "");
+            }
+            closeWindow(window);
+        });
+        form.showBoard(kSlot, 0, true, otherTokenPlugged ? kOtherId : kTokenId);
+        EXPECT_TRUE(script.finished()) << script.failure().toStdString();
+        EXPECT_TRUE(boxes.shown().empty());
+    }
 }
 
 struct ChangedTokenCase {
