@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
@@ -94,10 +95,12 @@ void saveAFloatTooLarge(QWidget& editor) {
     click(editor, "ButtonOk");
 }
 
-// The add-sensor dialog drops its list down once it is up.
+// The add-sensor dialog drops its list down once it is up (within a few seconds, or the
+// picture shows it closed).
 void waitForTheDropDown(QWidget& dialog) {
     const auto& list = child<QComboBox>(dialog, "sensorsToAdd");
-    while (!list.view()->isVisible()) QApplication::processEvents();
+    const QDeadlineTimer deadline(5000);
+    while (!list.view()->isVisible() && !deadline.hasExpired()) QApplication::processEvents();
 }
 
 struct Shot {
