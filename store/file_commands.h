@@ -34,6 +34,11 @@ bool namesDataFile(const Token::SelectFileApdu& selected);
 
 bool select(const FilePath& path, Token::Card& card);
 
+// SELECT of a path that must name a data file, which becomes current: its size.
+// kDataFileNotFound when nothing or a directory is there, kReadFailed when the answer cannot
+// be read.
+std::size_t selectDataFile(const FilePath& path, Token::Card& card);
+
 // The listing walk of the current directory: SELECT of its first entry, of the entry after
 // id (each answering with the entry's description; a directory entry is entered), and of the
 // parent directory (back to the listed one after entering an entry).

@@ -64,6 +64,19 @@ bool select(const FilePath& path, Token::Card& card) {
     return SendApdu(*selectPath(path), card);
 }
 
+std::size_t selectDataFile(const FilePath& path, Token::Card& card) {
+    const auto selected = selectPath(path);
+    if (!SendApdu(*selected, card)) RaiseTokenError(failure::kDataFileNotFound);
+    Token::FileInfo file;
+    try {
+        file = Token::FileInfo::fromSelectAnswer(*selected);
+    } catch (const Token::BadBuffer&) {
+        RaiseTokenError(failure::kReadFailed);
+    }
+    if (!file.isDataFile()) RaiseTokenError(failure::kDataFileNotFound, 1);
+    return file.size;
+}
+
 std::unique_ptr<Token::SelectFileApdu> firstEntry() {
     return std::make_unique<Token::SelectFileApdu>(Token::SelectParams{0x00, 0x04, 0, nullptr, 0});
 }
@@ -186,17 +199,8 @@ std::size_t ReadDataFile(const FilePath& path, std::uint8_t* buffer, std::size_t
     Token::Context context;
     CardGuard session = OpenTokenSession(LoginKind::User, context, tokenNumber);
     Token::Card& card = session.card();
-    const auto selected = selectPath(path);
-    if (!SendApdu(*selected, card)) RaiseTokenError(failure::kDataFileNotFound);
-    Token::FileInfo file;
-    try {
-        file = Token::FileInfo::fromSelectAnswer(*selected);
-    } catch (const Token::BadBuffer&) {
-        RaiseTokenError(failure::kReadFailed);
-    }
-    if (!file.isDataFile()) RaiseTokenError(failure::kDataFileNotFound, 1);
-
-    return readCurrentFile(buffer, std::min<std::size_t>(capacity, file.size), card);
+    const std::size_t size = selectDataFile(path, card);
+    return readCurrentFile(buffer, std::min(capacity, size), card);
 }
 
 bool WriteDataFile(const FilePath& path, const std::uint8_t* data, std::size_t length,

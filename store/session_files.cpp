@@ -1,7 +1,5 @@
 #include "store/session_files.h"
 
-#include "card/exception.h"
-#include "card/file_info.h"
 #include "store/file_commands.h"
 
 namespace {
@@ -64,17 +62,9 @@ bool DeleteEntry(const FilePath& path, TokenSession& session) {
 std::vector<std::uint8_t> ReadWholeDataFile(const FilePath& path, TokenSession& session) {
     requirePathLength(path, 1, failure::kDataFileNotFound);
     session.forgetDirectory();
-    const auto selected = selectPath(path);
-    if (!SendApdu(*selected, session.card())) RaiseTokenError(failure::kDataFileNotFound);
-    Token::FileInfo file;
-    try {
-        file = Token::FileInfo::fromSelectAnswer(*selected);
-    } catch (const Token::BadBuffer&) {
-        RaiseTokenError(failure::kReadFailed);
-    }
-    if (!file.isDataFile()) RaiseTokenError(failure::kDataFileNotFound, 1);
+    const std::size_t size = selectDataFile(path, session.card());
     session.enteredDirectory(path.parent());
-    std::vector<std::uint8_t> bytes(file.size);
+    std::vector<std::uint8_t> bytes(size);
     bytes.resize(readCurrentFile(bytes.data(), bytes.size(), session.card()));
     return bytes;
 }
