@@ -12,6 +12,7 @@
 
 #include "card/card_type_file.h"
 #include "card/diagnostics.h"
+#include "tests/support/byte_text.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ void writeFile(const std::string& text) {
         std::abort();
     }
     std::fclose(file);
-}
-
-std::string hexText(const std::vector<std::uint8_t>& bytes) {
-    std::string text;
-    char digits[4];
-    for (std::uint8_t byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02X ", byte);
-        text += digits;
-    }
-    return text;
 }
 
 bool hexDigitsOnly(const std::string& text) {
@@ -87,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Token::CardType& type : types) {
         checkEntry(type);
         const Token::AtrPattern& pattern = type.atrs.front();
-        lines += hexText(pattern.atr) + "/ " + hexText(pattern.mask) + type.name + "\n";
+        lines +=
+            rig::hexText(pattern.atr) + " / " + rig::hexText(pattern.mask) + " " + type.name + "\n";
     }
     writeFile(lines);
     if (!sameEntries(Token::readCardTypeFile(scratchFile()), types)) std::abort();
